@@ -1,0 +1,59 @@
+// The driver's state: one connection to one printer, the exchange buffers, and
+// the hooks through which it reaches the program that hosts it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "exchange.h"
+#include "serial/comm.h"
+
+namespace kolta::driver {
+
+// What the driver needs of the program around it. A library used by a
+// point-of-sale program gets this do-nothing version; the service tool puts
+// its main window behind it.
+class Shell {
+public:
+    virtual ~Shell() = default;
+    // The short progress text shown before an operation talks to the printer.
+    virtual void ShowProgress(const std::string & /*cp1250*/) {}
+    // Lets the program handle pending window events during long waits.
+    virtual void Processmessages() {}
+    // The port and speed chosen in the service tool; 0 when not chosen.
+    virtual uint8_t ComPort() const { return 0; }
+    virtual uint32_t BaudRate() const { return 0; }
+};
+
+// Device types as identification reports them.
+inline constexpr uint8_t kTypeOther = 9;
+
+class Driver {
+public:
+    Driver() = default;
+    Driver(const Driver &) = delete;
+    Driver &operator=(const Driver &) = delete;
+
+    serial::Link link;
+    Exchanger ex{link};
+
+    // Connection state.
+    uint8_t DeviceType = kTypeOther;
+    uint32_t DeviceVersion = 0;
+    int32_t PortNumber = 0;
+    int32_t DriverBaudRate = 9600;
+    int32_t DriverTimeoutSec = 5;
+    int32_t ToolWriteTimeoutSec = 3;
+    int32_t ToolReadTimeoutSec = 5;
+    bool Initialised = true;
+    bool ReceiptOpen = false;
+
+    void SetShell(Shell *shell) { shell_ = shell != nullptr ? shell : &noShell_; }
+    Shell &Host() { return *shell_; }
+
+private:
+    Shell noShell_;
+    Shell *shell_ = &noShell_;
+};
+
+} // namespace kolta::driver

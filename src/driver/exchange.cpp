@@ -1,0 +1,189 @@
+#include "exchange.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "results.h"
+
+namespace kolta::driver {
+
+CommandClass ClassOf(uint8_t command, int &recordSize) {
+    recordSize = 0;
+    switch (command) {
+    case 94: case 96: case 144: case 148: case 149: case 150: case 155: case 159:
+        return CommandClass::Status;
+    case 162: case 163: case 165: recordSize = 11; return CommandClass::Record;
+    case 173: case 174: recordSize = 16; return CommandClass::Record;
+    case 231: recordSize = 4; return CommandClass::Record;
+    case 233: case 238: recordSize = 20; return CommandClass::Record;
+    case 234: recordSize = 8; return CommandClass::Record;
+    default: return CommandClass::Plain;
+    }
+}
+
+bool Exchanger::Sent(bool ok) const {
+    // A line error recorded since the port was opened spoils every exchange.
+    return ok && !link_.IoFailed() && link_.LastCommErrorCode() == 0;
+}
+
+bool Exchanger::ReadRest(int count, CommandClass cls, int recordSize) {
+    for (int k = 2; k <= count; ++k) {
+        uint8_t b = 0;
+        if (!link_.ReadByte(b))
+            return false;
+        AnswerBuffer[static_cast<std::size_t>(k - 2)] = b;
+        // 0xFF at the first byte of a record ends the list.
+        if (cls == CommandClass::Record && b == 0xFF && (k - 1) % recordSize == 1)
+            break;
+    }
+    return true;
+}
+
+void Exchanger::ExchangeEx(uint8_t command, uint8_t answerLen, uint8_t afterLen,
+                           uint16_t dataLen) {
+    LastResult = kOk;
+    int recordSize = 0;
+    const CommandClass cls = ClassOf(command, recordSize);
+    link_.PurgeBoth();
+
+    if (!Sent(link_.WriteByte(kEsc)) || !Sent(link_.WriteByte(command))) {
+        LastResult = kWriteTimeout;
+        return;
+    }
+    if (answerLen > 0) {
+        uint8_t first = 0;
+        if (!link_.ReadByte(first)) {
+            LastResult = kReadTimeout;
+            return;
+        }
+        AnswerBuffer[0] = first;
+        if (first == kAck) {
+            if (answerLen >= 2 && !ReadRest(answerLen, cls, recordSize)) {
+                LastResult = kReadTimeout;
+                return;
+            }
+        } else if (cls == CommandClass::Status) {
+            return; // the byte is the status itself
+        } else {
+            switch (first) {
+            case 1: LastResult = kServiceJumper; break;
+            case kNakByte: LastResult = kNak; break;
+            case 101: LastResult = kReceiptNotOpen; break;
+            case 200: LastResult = kPrinterError200; break;
+            default: LastResult = kInvalidAnswer; break;
+            }
+            return;
+        }
+    }
+    for (uint16_t i = 0; i < dataLen; ++i) {
+        if (!link_.WriteByte(SendBuffer[i]) || link_.IoFailed()) {
+            LastResult = kWriteTimeout;
+            return;
+        }
+    }
+    if (afterLen > 0) {
+        uint8_t first = 0;
+        if (!link_.ReadByte(first)) {
+            LastResult = kReadTimeout;
+            return;
+        }
+        AnswerBuffer[0] = first;
+        if (afterLen >= 2 && !ReadRest(afterLen, cls, recordSize)) {
+            LastResult = kReadTimeout;
+            return;
+        }
+    }
+}
+
+uint8_t Exchanger::Exchange(uint8_t command, uint8_t answerLen, uint16_t dataLen,
+                            uint8_t *answer, const uint8_t *data) {
+    if (dataLen > kBufferSize) {
+        LastResult = kParameterOutOfRange;
+        return LastResult;
+    }
+    if (dataLen > 0)
+        std::memcpy(SendBuffer.data(), data, dataLen);
+    ExchangeEx(command, answerLen, 0, dataLen);
+    if (answerLen > 0)
+        std::memcpy(answer, AnswerBuffer.data(), kBufferSize);
+    return LastResult;
+}
+
+int32_t Exchanger::RSSequence(uint8_t command, int32_t answerLen, int32_t dataLen,
+                              uint8_t *answer, const uint8_t *data) {
+    if (data == nullptr || (answerLen > 0 && answer == nullptr))
+        return kNullBuffer;
+    const auto data16 = static_cast<uint16_t>(dataLen & 0xFFFF);
+    // The caller's data buffer holds 512 bytes: a longer send would read past it.
+    if (data16 > kBufferSize)
+        return kParameterOutOfRange;
+    if (dataLen > 0)
+        std::memcpy(SendBuffer.data(), data, kBufferSize);
+    ExchangeEx(command, static_cast<uint8_t>(answerLen & 0xFF), 0, data16);
+    if (answerLen > 0)
+        std::memcpy(answer, AnswerBuffer.data(), kBufferSize);
+    return LastResult;
+}
+
+uint8_t Exchanger::BlockExchange(const uint8_t *frame, uint16_t frameLen, uint8_t *payload,
+                                 uint16_t &payloadLen) {
+    LastResult = kOk;
+    link_.PurgeBoth();
+    for (uint16_t i = 0; i < frameLen; ++i) {
+        if (!Sent(link_.WriteByte(frame[i]))) {
+            LastResult = kWriteTimeout;
+            return LastResult;
+        }
+    }
+    // The printer needs a moment to take in a frame before it answers.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    std::size_t n = 0;
+    std::size_t expected = 1;
+    while (n < expected) {
+        uint8_t b = 0;
+        if (!link_.ReadByte(b)) {
+            LastResult = kWriteTimeout; // a framed answer reports a missing byte as 20
+            return LastResult;
+        }
+        AnswerBuffer[n++] = b;
+        if (AnswerBuffer[0] != kEsc)
+            break;
+        if (n < 4) {
+            expected = 4;
+        } else if (n == 4) {
+            expected = 4 + 256u * AnswerBuffer[2] + AnswerBuffer[3];
+            if (expected > kBufferSize) {
+                LastResult = kInvalidAnswer; // more than the frame buffer holds
+                return LastResult;
+            }
+        }
+    }
+    if (AnswerBuffer[0] == kAck)
+        LastResult = kOk;
+    else if (AnswerBuffer[0] == kNakByte)
+        LastResult = kNak;
+    else if (AnswerBuffer[0] == kEsc && AnswerBuffer[1] == 'r')
+        LastResult = kOk;
+    else
+        LastResult = kInvalidAnswer;
+
+    payloadLen = 0;
+    if (LastResult == kOk && n > 4) {
+        std::memcpy(payload, AnswerBuffer.data() + 4, n - 4);
+        payloadLen = static_cast<uint16_t>(n - 4);
+    }
+    return LastResult;
+}
+
+uint8_t Exchanger::ReadBlock(uint8_t n, uint8_t *payload, uint16_t &payloadLen) {
+    const uint8_t frame[3] = {kEsc, 160, n};
+    return BlockExchange(frame, sizeof frame, payload, payloadLen);
+}
+
+bool Exchanger::SendByte(uint8_t b) { return Sent(link_.WriteByte(b)); }
+
+bool Exchanger::ReceiveByte(uint8_t &b) { return link_.ReadByte(b); }
+
+} // namespace kolta::driver

@@ -1,0 +1,82 @@
+// The exported port, exchange and message functions, through the shared library.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "koltadr.h"
+#include "pty.h"
+#include "scripted_peer.h"
+
+namespace {
+
+using kolta::test::Bytes;
+using kolta::test::Pty;
+using kolta::test::ScriptedPeer;
+
+class ExportsTest : public ::testing::Test {
+protected:
+    void TearDown() override { ClosePort(); }
+    Pty pty;
+    uint8_t port = pty.Bind(4);
+    uint8_t answer[512] = {};
+    uint8_t data[512] = {};
+};
+
+TEST_F(ExportsTest, OpenExchangeClose) {
+    ASSERT_EQ(OpenPort(port, 9600, 2, 2), 0);
+    EXPECT_EQ(OpenPort(port, 9600, 2, 2), 5) << "already open";
+    ScriptedPeer peer(pty);
+    peer.Expect({0x1B, 0xFF}).Send({0x06, 0x11}).Start();
+    EXPECT_EQ(RSSequence(255, 2, 0, answer, data), 0);
+    EXPECT_EQ(answer[0], 17);
+    EXPECT_TRUE(peer.Finish()) << peer.Failure();
+    EXPECT_EQ(peer.Received(), (Bytes{0x1B, 0xFF}));
+    EXPECT_EQ(ClosePort(), 0);
+    EXPECT_EQ(ClosePort(), 0) << "closing twice is harmless";
+    EXPECT_EQ(RSSequence(255, 2, 0, answer, data), 20) << "no port, no exchange";
+}
+
+TEST_F(ExportsTest, MissingDeviceGives2) {
+    setenv("KOLTA_COM9", "/nonexistent/kolta-port", 1);
+    EXPECT_EQ(OpenPort(9, 9600, 1, 1), 2);
+}
+
+TEST_F(ExportsTest, ClosePortCutsAHungExchangeShort) {
+    ASSERT_EQ(OpenPort(port, 9600, 2, 600), 0);
+    std::atomic<int32_t> result{-1};
+    ScriptedPeer peer(pty);
+    peer.Expect({0x1B, 0xFF}).Start(); // and then nothing: the read would wait ten minutes
+    std::thread caller([&] { result = RSSequence(255, 2, 0, answer, data); });
+    EXPECT_TRUE(peer.Finish());
+    EXPECT_EQ(ClosePort(), 0);
+    caller.join();
+    EXPECT_EQ(result.load(), 21);
+    // The port opens again afterwards.
+    ASSERT_EQ(OpenPort(port, 9600, 2, 2), 0);
+}
+
+TEST_F(ExportsTest, MessagesInBothForms) {
+    char buffer[622];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(pErrMessage(20, buffer), 0);
+    EXPECT_EQ(std::strlen(buffer), 621u);
+    EXPECT_EQ(pErrMessage(0, buffer), 0);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(pErrMessage(5, nullptr), 225);
+
+    std::string text = "previous";
+    EXPECT_EQ(ErrMessage(0, text), 0);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(ErrMessage(-1, text), 0);
+    EXPECT_EQ(text, "Nieznany b\xB3\xB9" "d (prawdopodobnie systemowy)");
+}
+
+TEST_F(ExportsTest, NullDataBufferIsRefused) {
+    ASSERT_EQ(OpenPort(port, 9600, 1, 1), 0);
+    EXPECT_EQ(RSSequence(255, 2, 0, answer, nullptr), 225);
+    EXPECT_EQ(pty.ReadFor(50), Bytes{});
+}
+
+} // namespace

@@ -1,0 +1,263 @@
+// The serial link against a pseudo-terminal: opening, per-byte time-outs,
+// hang-ups, aborts and line errors.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "common/cp1250.h"
+#include "pty.h"
+#include "serial/comm.h"
+
+namespace kolta::serial {
+namespace {
+
+using test::Bytes;
+using test::Pty;
+using text::Cp1250;
+
+class LinkTest : public ::testing::Test {
+protected:
+    Pty pty;
+    Link link;
+    uint8_t port = pty.Bind(1);
+};
+
+TEST_F(LinkTest, OpensAtEverySpeedTheToolOffers) {
+    for (uint32_t baud : {9600u, 19200u, 28800u, 38400u, 57600u, 115200u}) {
+        SCOPED_TRACE(baud);
+        ASSERT_EQ(link.OpenComm(port, baud, 1, 1), 0) << link.LastCommErrorText();
+        EXPECT_TRUE(link.IsOpen());
+        EXPECT_EQ(link.LastCommErrorCode(), 0);
+        EXPECT_EQ(link.CloseComm(), 0);
+        EXPECT_FALSE(link.IsOpen());
+    }
+}
+
+TEST_F(LinkTest, SecondOpenIsRefusedUntilClosed) {
+    ASSERT_EQ(link.OpenComm(port, 9600, 1, 1), 0);
+    EXPECT_EQ(link.OpenComm(port, 9600, 1, 1), 5);
+    EXPECT_EQ(link.LastCommErrorText(), Cp1250("Ten port jest już zainicjowany").str());
+    EXPECT_TRUE(link.IsOpen()) << "the refused open must not close the open port";
+    EXPECT_EQ(link.LastCommErrorCode(), 0) << "nor spoil its exchanges";
+    EXPECT_TRUE(link.WriteByte(0x1B));
+    EXPECT_EQ(link.CloseComm(), 0);
+    EXPECT_EQ(link.OpenComm(port, 9600, 1, 1), 0);
+    EXPECT_EQ(link.LastCommErrorCode(), 0);
+}
+
+TEST(LinkClosed, CloseAndPurgeBeforeAnyOpenAreHarmless) {
+    Link link;
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_EQ(link.CloseComm(), 0);
+    EXPECT_EQ(link.PurgeBoth(), 0);
+    uint8_t b = 0;
+    EXPECT_FALSE(link.WriteByte(1));
+    EXPECT_TRUE(link.IoFailed());
+    EXPECT_FALSE(link.ReadByte(b));
+}
+
+struct OpenFailureCase {
+    const char *name;
+    int32_t code;
+    const char *text;
+};
+
+TEST(LinkOpen, MapsOpenFailuresToTheCodesCallersKnow) {
+    char file[] = "/tmp/kolta-not-a-tty-XXXXXX";
+    int fd = mkstemp(file);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const OpenFailureCase cases[] = {
+        {"/nonexistent/kolta-port", 2, "System nie potrafi znależć danego urządzenia."},
+        {file, 6, "Niepoprawny uchwyt do urządzenia, proces przerwany."},
+        {"/tmp", 31, "Błędnie określone urządzenie."}, // EISDIR: no raw errno 21 leaks out
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("KOLTA_COM7", c.name, 1);
+        Link link;
+        EXPECT_EQ(link.OpenComm(7, 9600, 1, 1), c.code);
+        EXPECT_EQ(link.LastCommErrorCode(), c.code);
+        EXPECT_EQ(link.LastCommErrorText(), text::Utf8ToCp1250(c.text));
+        EXPECT_FALSE(link.IsOpen());
+    }
+    unlink(file);
+}
+
+TEST_F(LinkTest, PortHeldByAnotherProcessIsRefusedWith5) {
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Another program holding the port, as our own driver would.
+        int fd = open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+        char c = (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) ? 'y' : 'n';
+        (void)!write(ready[1], &c, 1);
+        (void)!read(release[0], &c, 1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    EXPECT_EQ(link.OpenComm(port, 9600, 1, 1), 5);
+    EXPECT_EQ(link.LastCommErrorText(), Cp1250("Zabroniony dostęp do urządzenia.").str());
+    ASSERT_EQ(write(release[1], "x", 1), 1);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(link.OpenComm(port, 9600, 1, 1), 0) << "free again once the holder is gone";
+    for (int f : {ready[0], ready[1], release[0], release[1]})
+        close(f);
+}
+
+TEST_F(LinkTest, TwoLinksInOneProcessCannotShareAPort) {
+    Link other;
+    ASSERT_EQ(link.OpenComm(port, 9600, 1, 1), 0);
+    EXPECT_EQ(other.OpenComm(port, 9600, 1, 1), 5);
+}
+
+TEST_F(LinkTest, PortExistsOnlyForTerminals) {
+    EXPECT_TRUE(Link::PortExists(port));
+    setenv("KOLTA_COM8", "/nonexistent/kolta", 1);
+    EXPECT_FALSE(Link::PortExists(8));
+    setenv("KOLTA_COM8", "/dev/null", 1);
+    EXPECT_FALSE(Link::PortExists(8));
+}
+
+TEST(LinkNames, DevicePathComesFromTheEnvironmentAtEveryCall) {
+    unsetenv("KOLTA_COM12");
+    EXPECT_EQ(Link::DevicePath(12), "/dev/ttyS11");
+    setenv("KOLTA_COM12", "/dev/ttyUSB0", 1);
+    EXPECT_EQ(Link::DevicePath(12), "/dev/ttyUSB0");
+    unsetenv("KOLTA_COM12");
+    EXPECT_EQ(Link::PortName(3), "Com3");
+}
+
+TEST_F(LinkTest, BytesMoveBothWays) {
+    ASSERT_EQ(link.OpenComm(port, 115200, 1, 2), 0);
+    for (uint8_t b : {0x1B, 0xFF, 0x00, 0x80})
+        ASSERT_TRUE(link.WriteByte(b));
+    EXPECT_EQ(pty.ReadExactly(4), (Bytes{0x1B, 0xFF, 0x00, 0x80}));
+    pty.Write({0x06, 0xFF, 0x11});
+    uint8_t b = 0;
+    for (uint8_t want : {0x06, 0xFF, 0x11}) {
+        ASSERT_TRUE(link.ReadByte(b));
+        EXPECT_EQ(b, want);
+    }
+}
+
+TEST_F(LinkTest, ReadWithZeroTimeoutReturnsAtOnce) {
+    ASSERT_EQ(link.OpenComm(port, 9600, 1, 0), 0);
+    uint8_t b = 0;
+    EXPECT_FALSE(link.ReadByte(b));
+    EXPECT_TRUE(link.IoFailed());
+    EXPECT_EQ(link.LastCommErrorText(), "Timeout odczytu.");
+    EXPECT_EQ(link.LastCommErrorCode(), 0) << "a time-out must not spoil later exchanges";
+}
+
+TEST_F(LinkTest, ReadTimesOutWhenThePeerIsSilent) {
+    ASSERT_EQ(link.OpenComm(port, 9600, 1, 1), 0);
+    uint8_t b = 0;
+    EXPECT_FALSE(link.ReadByte(b));
+    EXPECT_EQ(link.LastCommErrorText(), "Timeout odczytu.");
+    EXPECT_EQ(link.LastCommErrorCode(), 0);
+    pty.Write({0x42});
+    ASSERT_TRUE(link.ReadByte(b)) << "the next read works after a time-out";
+    EXPECT_EQ(b, 0x42);
+}
+
+TEST_F(LinkTest, HangUpFailsTransfersUntilReopened) {
+    ASSERT_EQ(link.OpenComm(port, 9600, 1, 5), 0);
+    pty.HangUp();
+    uint8_t b = 0;
+    EXPECT_FALSE(link.ReadByte(b));
+    EXPECT_NE(link.LastCommErrorCode(), 0);
+    EXPECT_EQ(link.LastCommErrorText(), "Niepoprawny odczyt.");
+    EXPECT_FALSE(link.WriteByte(0x1B));
+}
+
+TEST_F(LinkTest, AbortReleasesAWaitingReadAtOnce) {
+    ASSERT_EQ(link.OpenComm(port, 9600, 1, 600), 0);
+    std::atomic<bool> done{false};
+    bool ok = true;
+    std::thread reader([&] {
+        uint8_t b = 0;
+        ok = link.ReadByte(b);
+        done = true;
+    });
+    // The read waits for up to ten minutes; the abort must end it, whenever it comes.
+    link.Abort();
+    reader.join();
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(link.IoFailed());
+    EXPECT_EQ(link.CloseComm(), 0);
+    EXPECT_FALSE(link.IsOpen());
+    // A new open starts with the abort cleared.
+    ASSERT_EQ(link.OpenComm(port, 9600, 1, 1), 0);
+    EXPECT_TRUE(link.WriteByte(0x55));
+}
+
+TEST_F(LinkTest, LineErrorIsRecordedLastBitWinningAndClearedByReopen) {
+    ASSERT_EQ(link.OpenComm(port, 9600, 1, 1), 0);
+    ASSERT_TRUE(link.InjectLineError(CE_FRAME));
+    EXPECT_EQ(link.LastCommErrorCode(), 8);
+    EXPECT_EQ(link.LastCommErrorText(), Cp1250("Urządzenie wykryło błąd ramki (CE_FRAME).").str());
+
+    // Several at once: break, frame, overrun, rx-over, parity, tx-full is the order.
+    ASSERT_TRUE(link.InjectLineError(CE_BREAK | CE_RXPARITY | CE_OVERRUN));
+    EXPECT_EQ(link.LastCommErrorCode(), 4);
+    EXPECT_EQ(link.LastCommErrorText(),
+              Cp1250("Urządzenie wykryło błąd parzystości (CE_RXPARITY).").str());
+    ASSERT_TRUE(link.InjectLineError(CE_TXFULL | CE_BREAK));
+    EXPECT_EQ(link.LastCommErrorCode(), 0x100);
+
+    // A time-out afterwards does not hide the line error.
+    uint8_t b = 0;
+    EXPECT_FALSE(link.ReadByte(b));
+    EXPECT_EQ(link.LastCommErrorCode(), 0x100);
+
+    EXPECT_EQ(link.CloseComm(), 0);
+    ASSERT_EQ(link.OpenComm(port, 9600, 1, 1), 0);
+    EXPECT_EQ(link.LastCommErrorCode(), 0);
+    EXPECT_EQ(link.LastCommErrorText(), "");
+}
+
+TEST_F(LinkTest, PurgeKeepsWhatWasWrittenAndDropsStaleInput) {
+    ASSERT_EQ(link.OpenComm(port, 9600, 2, 1), 0);
+    Bytes frame(300);
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        frame[i] = static_cast<uint8_t>(i);
+        ASSERT_TRUE(link.WriteByte(frame[i]));
+    }
+    pty.Write({0x99, 0x98}); // stale answer bytes
+    ASSERT_TRUE(pty.WaitUntilSlaveHolds(2));
+    EXPECT_EQ(link.PurgeBoth(), 0);
+    EXPECT_EQ(pty.ReadExactly(frame.size()), frame);
+    pty.Write({0x06});
+    uint8_t b = 0;
+    ASSERT_TRUE(link.ReadByte(b));
+    EXPECT_EQ(b, 0x06);
+}
+
+TEST_F(LinkTest, TraceSeesEveryByteBothWays) {
+    std::vector<std::pair<TraceDirection, uint8_t>> seen;
+    link.SetTraceHandler([&](TraceDirection d, uint8_t b) { seen.emplace_back(d, b); });
+    ASSERT_EQ(link.OpenComm(port, 9600, 1, 1), 0);
+    ASSERT_TRUE(link.WriteByte(0x1B));
+    pty.Write({0x06});
+    uint8_t b = 0;
+    ASSERT_TRUE(link.ReadByte(b));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(TraceDirection::Sent, uint8_t{0x1B}));
+    EXPECT_EQ(seen[1], std::make_pair(TraceDirection::Received, uint8_t{0x06}));
+}
+
+} // namespace
+} // namespace kolta::serial
