@@ -95,6 +95,61 @@ KOLTA_API int32_t KOLTA_CALL RSSequence(uint8_t Command, int32_t AnswerLen, int3
  */
 KOLTA_API int32_t KOLTA_CALL pErrMessage(int32_t Code, char *Buffer);
 
+/* ---- Connection ----------------------------------------------------------- */
+
+/*
+ * Opens port Port at BaudRate bit/s with Timeout seconds for every byte in
+ * both directions, waits until the printer has finished printing, and
+ * identifies the model. The port is remembered: after a failure, later calls
+ * reopen it by themselves.
+ * Returns 0; the codes of OpenPort; 20, 21, 23 from the exchanges; 102, 103,
+ * 109 from the print wait; 999.
+ */
+KOLTA_API int32_t KOLTA_CALL CommunicationInit(uint8_t Port, int32_t BaudRate, int32_t Timeout);
+
+/*
+ * Closes the communication. Afterwards every operation answers 114 until the
+ * next CommunicationInit. A transfer another thread is waiting on is
+ * released first. Returns 0, or 999.
+ */
+KOLTA_API int32_t KOLTA_CALL CommunicationEnd(void);
+
+/*
+ * Copies the model name of the connected printer into Buffer (room for 34
+ * bytes), e.g. "QZ300A 5-stawkowa", "Nowa drukarka fiskalna" (SARO),
+ * "NIEZNANE" (SARO E family and unknown types).
+ * Returns 0; 225 when Buffer is NULL; 114 after CommunicationEnd; 999.
+ */
+KOLTA_API int32_t KOLTA_CALL pDeviceName(char *Buffer);
+
+/* ---- Print supervision ---------------------------------------------------- */
+
+/*
+ * Mode 1: checks that the printer may print (a stopped print is resumed).
+ * Mode 0: waits until the printer has finished printing; DeviceType is the
+ * model's type (7 and 8 are watched without status 148 in this mode).
+ * Returns 0; 102 no link to the printer controller; 103 printer failure;
+ * 109 no paper; 114; 200 (a resume during a receipt); exchange errors; 999.
+ */
+KOLTA_API int32_t KOLTA_CALL PrintControl(int32_t Mode, uint8_t DeviceType);
+
+/*
+ * Resumes a print stopped for lack of paper (after the paper was loaded)
+ * and waits until it is done. Returns 0; 109 still no paper; 102; 103;
+ * 200 a receipt is open; exchange errors; 999.
+ */
+KOLTA_API int32_t KOLTA_CALL PrintResume(void);
+
+/*
+ * Checks whether a fiscal receipt may be begun. Returns 0; 100 no
+ * manufacturer data; 101 service jumper; 102; 103; 104 no user data; 105
+ * fiscal module read-only; 106 no customer display; 107 CMOS erased; 108
+ * daily report due; 109 no paper; 113 no tax rates; 200 a receipt is open;
+ * 237 euro change due; 242, 243 (SARO E family refusals without a text);
+ * exchange errors; 999.
+ */
+KOLTA_API int32_t KOLTA_CALL ReceiptConditions(void);
+
 #ifdef __cplusplus
 } /* extern "C" */
 
@@ -103,6 +158,11 @@ extern "C" {
 
 /* The message of Code into Text (emptied first). Returns 0, or 999. */
 KOLTA_API int32_t KOLTA_CALL ErrMessage(int32_t Code, std::string &Text);
+
+/* The model name (emptied first), e.g. "KOLTA SARO", "INNE URZĄDZENIE" (in
+ * Windows-1250). Returns 0; 114 after CommunicationEnd; codes of the
+ * reopening; 999. */
+KOLTA_API int32_t KOLTA_CALL DeviceName(std::string &Name);
 
 } /* extern "C" */
 #endif

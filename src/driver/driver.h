@@ -2,6 +2,7 @@
 // the hooks through which it reaches the program that hosts it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,31 @@ public:
     // The port and speed chosen in the service tool; 0 when not chosen.
     virtual uint8_t ComPort() const { return 0; }
     virtual uint32_t BaudRate() const { return 0; }
+};
+
+// What the driver keeps for the receipt being built: the per-rate counters of
+// its items, the payments and the extra lines waiting for the receipt's close,
+// and the further text entries. Opening the communication empties them.
+struct ReceiptTables {
+    std::array<uint64_t, 7> RateCounters{};
+    struct Payment {
+        std::string Name; // empty: slot free
+        int32_t Amount1 = 0;
+        int32_t Amount2 = 0;
+    };
+    std::array<Payment, 4> Payments{};
+    struct Line {
+        uint8_t Kind = 255; // 255: slot free
+        std::string Text;
+    };
+    std::array<Line, 6> Lines{};
+    struct FurtherText {
+        std::string Text;
+        uint8_t Flag = 0;
+    };
+    std::array<FurtherText, 10> Texts{};
+
+    void Clear() { *this = ReceiptTables{}; }
 };
 
 // Device types as identification reports them.
@@ -47,6 +73,11 @@ public:
     int32_t ToolReadTimeoutSec = 5;
     bool Initialised = true;
     bool ReceiptOpen = false;
+    // The port was opened on demand without identifying the printer: the next
+    // operation that needs the device type identifies it first.
+    bool Unidentified = false;
+
+    ReceiptTables Receipt;
 
     void SetShell(Shell *shell) { shell_ = shell != nullptr ? shell : &noShell_; }
     Shell &Host() { return *shell_; }
