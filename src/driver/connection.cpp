@@ -64,20 +64,20 @@ int32_t Connect(Driver &d, uint8_t port, int32_t baudRate, int32_t timeoutSec, b
                                     ClampTimeout(timeoutSec));
         r != 0)
         return r;
+    // The port is open: the print wait below must not reopen it on demand.
+    d.Initialised = true;
     if (!identify) {
-        d.Initialised = true;
         d.Unidentified = true;
         return kOk;
     }
     // Let the printer finish what it may still be printing (a NAK: nothing to wait for).
     int32_t r = Ask(d, 35, 1);
-    if (r != kOk && r != kNak)
-        return r;
-    if (r == kOk) {
-        if (r = PrintControl(d, kModeWait, d.DeviceType); r != kOk)
-            return r;
-    }
-    r = IdentifyDevice(d, d.DeviceType, d.DeviceVersion);
+    if (r == kOk)
+        r = PrintControl(d, kModeWait, d.DeviceType);
+    else if (r == kNak)
+        r = kOk;
+    if (r == kOk)
+        r = IdentifyDevice(d, d.DeviceType, d.DeviceVersion);
     d.Initialised = r == kOk;
     return r;
 }
