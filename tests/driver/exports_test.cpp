@@ -73,6 +73,45 @@ TEST_F(ExportsTest, MessagesInBothForms) {
     EXPECT_EQ(text, "Nieznany b\xB3\xB9" "d (prawdopodobnie systemowy)");
 }
 
+TEST_F(ExportsTest, CallsFromSeveralThreadsDoNotInterleave) {
+    ASSERT_EQ(OpenPort(port, 115200, 2, 2), 0);
+    constexpr int kPerThread = 25;
+    ScriptedPeer peer(pty);
+    for (int i = 0; i < 2 * kPerThread; ++i)
+        peer.Expect({0x1B, 0xFF}).Send({0x06, 0x11});
+    peer.Start();
+    std::atomic<int> good{0};
+    auto caller = [&] {
+        uint8_t a[512], d[512] = {};
+        for (int i = 0; i < kPerThread; ++i)
+            if (RSSequence(255, 2, 0, a, d) == 0 && a[0] == 17)
+                ++good;
+    };
+    std::thread t1(caller), t2(caller);
+    t1.join();
+    t2.join();
+    EXPECT_TRUE(peer.Finish()) << peer.Failure();
+    EXPECT_EQ(good.load(), 2 * kPerThread);
+}
+
+TEST_F(ExportsTest, CommunicationEndCutsAHungInitialisationShort) {
+    std::atomic<int32_t> result{-1};
+    ScriptedPeer peer(pty);
+    peer.Expect({0x1B, 35}).Start(); // never answered; the time-out is ten minutes
+    std::thread caller([&] { result = CommunicationInit(port, 9600, 600); });
+    EXPECT_TRUE(peer.Finish());
+    EXPECT_EQ(CommunicationEnd(), 0);
+    caller.join();
+    EXPECT_EQ(result.load(), 21);
+    std::string name = "x";
+    EXPECT_EQ(DeviceName(name), 114);
+    EXPECT_EQ(name, "");
+    char buffer[34];
+    EXPECT_EQ(pDeviceName(nullptr), 225);
+    EXPECT_EQ(pDeviceName(buffer), 114);
+    EXPECT_STREQ(buffer, "");
+}
+
 TEST_F(ExportsTest, NullDataBufferIsRefused) {
     ASSERT_EQ(OpenPort(port, 9600, 1, 1), 0);
     EXPECT_EQ(RSSequence(255, 2, 0, answer, nullptr), 225);
