@@ -13,8 +13,9 @@ using text::Cp1250;
 
 // Both time-out texts: lines separated by a single carriage return, an empty
 // line being two carriage returns in a row, and no return after the last line.
-constexpr auto kText20 = Cp1250(
-    "TIMEOUT NADAWANIA: Komputer nie potrafi wysłać informacji do drukarki fiskalnej \r"
+// They differ in their first line and in the last of the likely causes.
+constexpr auto kTimeoutCauses = Cp1250(
+    "\r"
     "\r"
     "Możliwe przyczyny błędu:\r"
     "\r"
@@ -23,25 +24,17 @@ constexpr auto kText20 = Cp1250(
     "* drukarka fiskalna znajduje się w trybie 'OFF LINE'\r"
     "  należy nacisnąć równocześnie klawisze UP i DOWN drukarki fiskalnej,\r"
     "* kabel łączący komputer z drukarką fiskalną nie jest podłączony\r"
-    "  lub jest podłączony niepoprawnie\r"
-    "* drukarka jest podłączona do innego portu szeregowego niż wybrany w programie.\r"
-    "\r"
-    "Po sprawdzeniu opisanych przyczyn można spróbować, czy błąd został usunięty.");
+    "  lub jest podłączony niepoprawnie\r");
+constexpr auto kTimeoutEnd =
+    Cp1250("\r\rPo sprawdzeniu opisanych przyczyn można spróbować, czy błąd został usunięty.");
 
-constexpr auto kText21 = Cp1250(
-    "TIMEOUT ODBIERANIA: Komputer nie potrafi odebrać informacji z drukarki fiskalnej \r"
-    "\r"
-    "Możliwe przyczyny błędu:\r"
-    "\r"
-    "* drukarka fiskalna nie jest włączona. Należy włączyć drukarkę i poczekać\r"
-    "  aż na wyświetlaczu klienta zaświeci się napis 'ON LINE',\r"
-    "* drukarka fiskalna znajduje się w trybie 'OFF LINE'\r"
-    "  należy nacisnąć równocześnie klawisze UP i DOWN drukarki fiskalnej,\r"
-    "* kabel łączący komputer z drukarką fiskalną nie jest podłączony\r"
-    "  lub jest podłączony niepoprawnie\r"
-    "* w programie wybrano inną prędkość transmisji niż ustawiona w drukarce.\r"
-    "\r"
-    "Po sprawdzeniu opisanych przyczyn można spróbować, czy błąd został usunięty.");
+std::string TimeoutText(std::string_view first, std::string_view lastCause) {
+    std::string t(first);
+    t += kTimeoutCauses.view();
+    t += lastCause;
+    t += kTimeoutEnd.view();
+    return t;
+}
 
 constexpr auto kDefault = Cp1250("Nieznany błąd (prawdopodobnie systemowy)");
 
@@ -52,8 +45,18 @@ const std::map<int32_t, std::string> &Table() {
         {0, std::string()},
         KOLTA_MSG(5, "Niemożliwe otwarcie portu. Port szeregowy jest prawdopodobnie używany "
                      "przez inną aplikację."),
-        {20, kText20.str()},
-        {21, kText21.str()},
+        {20, TimeoutText(Cp1250("TIMEOUT NADAWANIA: Komputer nie potrafi wysłać informacji do "
+                                "drukarki fiskalnej ")
+                             .view(),
+                         Cp1250("* drukarka jest podłączona do innego portu szeregowego niż "
+                                "wybrany w programie.")
+                             .view())},
+        {21, TimeoutText(Cp1250("TIMEOUT ODBIERANIA: Komputer nie potrafi odebrać informacji z "
+                                "drukarki fiskalnej ")
+                             .view(),
+                         Cp1250("* w programie wybrano inną prędkość transmisji niż ustawiona w "
+                                "drukarce.")
+                             .view())},
         KOLTA_MSG(23, "Niepoprawna odpowiedź z drukarki."),
         KOLTA_MSG(24, "NAK na sekwencję sterującą."),
         KOLTA_MSG(99, "Komunikacja nie zainicjowana."),

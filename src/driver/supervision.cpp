@@ -1,5 +1,6 @@
 #include "supervision.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "connection.h"
@@ -81,22 +82,6 @@ int32_t WaitForPrint(Driver &d, int32_t mode, uint8_t type, bool resuming) {
     }
 }
 
-// The rules shared by the receipt checks, after the first ones that differ.
-int32_t RatesThenPaper(Driver &d, uint8_t s148, uint8_t s149) {
-    uint8_t present = 0;
-    if (int32_t r = RatesPresent(d, present); r != kOk)
-        return r;
-    if (present == 0)
-        return kNoRates;
-    if (s149 & kBit1)
-        return kNoPaper;
-    if (s148 & kBit7)
-        return kNoControllerLink;
-    if (s149 & kBit2)
-        return kPrinterFailure;
-    return PrintControl(d, kModeCheck, d.DeviceType);
-}
-
 struct FourStatuses {
     uint8_t s155 = 0, s148 = 0, s149 = 0, s150 = 0;
 };
@@ -107,6 +92,47 @@ int32_t ReadFour(Driver &d, FourStatuses &s) {
     KOLTA_READ(149, s.s149);
     KOLTA_READ(150, s.s150);
     return kOk;
+}
+
+// One rule of the checks before printing: a status bit and the code it gives
+// when set (or, for the bits that must be set, when clear).
+struct Rule {
+    uint8_t FourStatuses::*status;
+    uint8_t bit;
+    bool faultWhenSet;
+    int32_t code;
+};
+
+constexpr Rule kManufacturerData{&FourStatuses::s155, kBit0, false, kNoManufacturerData};
+constexpr Rule kUserData{&FourStatuses::s155, kBit1, false, kNoUserData};
+constexpr Rule kReadOnly{&FourStatuses::s155, kBit2, true, kReadOnlyModule};
+constexpr Rule kFiscal{&FourStatuses::s155, kBit3, false, kTrainingMode};
+constexpr Rule kDailyDue{&FourStatuses::s148, kBit3, true, kDailyReportDue};
+constexpr Rule kCmos{&FourStatuses::s148, kBit4, true, kCmosErased};
+constexpr Rule kDisplay{&FourStatuses::s148, kBit6, true, kNoCustomerDisplay};
+constexpr Rule kController{&FourStatuses::s148, kBit7, true, kNoControllerLink};
+constexpr Rule kPaper{&FourStatuses::s149, kBit1, true, kNoPaper};
+constexpr Rule kFailure{&FourStatuses::s149, kBit2, true, kPrinterFailure};
+constexpr Rule kJumper{&FourStatuses::s150, kBit6, true, kServiceJumper};
+
+// The code of the first rule that the statuses break, or 0.
+int32_t FirstFault(const FourStatuses &s, std::initializer_list<Rule> rules) {
+    for (const Rule &rule : rules)
+        if (((s.*rule.status & rule.bit) != 0) == rule.faultWhenSet)
+            return rule.code;
+    return kOk;
+}
+
+// What every receipt check ends with once the device itself is in order.
+int32_t RatesThenPrinter(Driver &d, const FourStatuses &s) {
+    uint8_t present = 0;
+    if (int32_t r = RatesPresent(d, present); r != kOk)
+        return r;
+    if (present == 0)
+        return kNoRates;
+    if (int32_t r = FirstFault(s, {kPaper, kController, kFailure}); r != kOk)
+        return r;
+    return PrintControl(d, kModeCheck, d.DeviceType);
 }
 
 } // namespace
@@ -164,25 +190,11 @@ int32_t ReceiptConditions(Driver &d) {
     FourStatuses s;
     if (int32_t r = ReadFour(d, s); r != kOk)
         return r;
-    if (!(s.s155 & kBit0))
-        return kNoManufacturerData;
-    if (s.s155 & kBit2)
-        return kReadOnlyModule;
-    if (s.s148 & kBit4)
-        return kCmosErased;
-    if (s.s150 & kBit6)
-        return kServiceJumper;
-    if (s.s148 & kBit7)
-        return kNoControllerLink;
-    if (s.s149 & kBit2)
-        return kPrinterFailure;
-    if (!(s.s155 & kBit1))
-        return kNoUserData;
-    if (s.s148 & kBit6)
-        return kNoCustomerDisplay;
-    if (s.s148 & kBit3)
-        return kDailyReportDue;
-    return RatesThenPaper(d, s.s148, s.s149);
+    if (int32_t r = FirstFault(s, {kManufacturerData, kReadOnly, kCmos, kJumper, kController,
+                                   kFailure, kUserData, kDisplay, kDailyDue});
+        r != kOk)
+        return r;
+    return RatesThenPrinter(d, s);
 }
 
 int32_t CheckReceiptConditions(Driver &d) {
@@ -194,25 +206,11 @@ int32_t CheckReceiptConditions(Driver &d) {
     FourStatuses s;
     if (int32_t r = ReadFour(d, s); r != kOk)
         return r;
-    if (!(s.s155 & kBit0))
-        return kNoManufacturerData;
-    if (s.s148 & kBit4)
-        return kCmosErased;
-    if (s.s150 & kBit6)
-        return kServiceJumper;
-    if (s.s148 & kBit7)
-        return kNoControllerLink;
-    if (s.s149 & kBit2)
-        return kPrinterFailure;
-    if (!(s.s155 & kBit1))
-        return kNoUserData;
-    if (s.s155 & kBit2)
-        return kReadOnlyModule;
-    if (s.s148 & kBit6)
-        return kNoCustomerDisplay;
-    if (s.s148 & kBit3)
-        return kDailyReportDue;
-    return RatesThenPaper(d, s.s148, s.s149);
+    if (int32_t r = FirstFault(s, {kManufacturerData, kCmos, kJumper, kController, kFailure,
+                                   kUserData, kReadOnly, kDisplay, kDailyDue});
+        r != kOk)
+        return r;
+    return RatesThenPrinter(d, s);
 }
 
 int32_t CheckPeriodReportConditions(Driver &d) {
@@ -222,26 +220,10 @@ int32_t CheckPeriodReportConditions(Driver &d) {
     FourStatuses s;
     if (int32_t r = ReadFour(d, s); r != kOk)
         return r;
-    if (!(s.s155 & kBit0))
-        return kNoManufacturerData;
-    if (!(s.s155 & kBit3))
-        return kTrainingMode;
-    if (s.s148 & kBit4)
-        return kCmosErased;
-    if (s.s148 & kBit7)
-        return kNoControllerLink;
-    if (s.s149 & kBit2)
-        return kPrinterFailure;
-    if (!(s.s155 & kBit1))
-        return kNoUserData;
-    if (s.s148 & kBit6)
-        return kNoCustomerDisplay;
-    if (s.s149 & kBit1)
-        return kNoPaper;
-    if (s.s148 & kBit7)
-        return kNoControllerLink;
-    if (s.s149 & kBit2)
-        return kPrinterFailure;
+    if (int32_t r = FirstFault(s, {kManufacturerData, kFiscal, kCmos, kController, kFailure,
+                                   kUserData, kDisplay, kPaper, kController, kFailure});
+        r != kOk)
+        return r;
     return PrintControl(d, kModeCheck, d.DeviceType);
 }
 
