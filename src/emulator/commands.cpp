@@ -1,0 +1,174 @@
+// The commands of identification, status, counters, rates and status blocks.
+#include <string>
+
+#include "engine.h"
+#include "texts.h"
+
+namespace kolta::emu {
+
+namespace {
+
+// Refuses the command on a model that does not keep it.
+bool Keeps(Request &r, bool kept) {
+    if (!kept)
+        r.Nak(std::string(texts::kNotOnThisModel) + std::to_string(r.Command()));
+    return kept;
+}
+
+using StatusOf = uint8_t (*)(const State &);
+
+// A one-byte status command: the status byte alone, no ACK.
+Engine::Handler OneByteStatus(StatusOf status) {
+    return [status](Request &r) {
+        const uint8_t s = status(*r.Lock());
+        r.Status(s);
+    };
+}
+
+// The printing status moves a print job on by one poll each time it is answered.
+uint8_t PollPrinter(Request &r) {
+    auto p = r.Lock();
+    const uint8_t s = StatusPrinter(*p);
+    AdvanceJob(*p);
+    return s;
+}
+
+bool AllModels(const Model &) {
+    return true;
+}
+
+Engine::Handler RateTable(RateFormat format) {
+    return [format](Request &r) {
+        Bytes data;
+        bool kept = false;
+        {
+            auto p = r.Lock();
+            kept = RateFormatOf(p->model.type) == format;
+            if (kept)
+                data = EncodeRates(*p, format);
+        }
+        if (Keeps(r, kept))
+            r.Ack(data);
+    };
+}
+
+// Blocks and text frames are the SARO E family's.
+Engine::Handler FramePayload(Bytes (*payload)(const State &)) {
+    return [payload](Request &r) {
+        Bytes data;
+        bool kept = false;
+        {
+            auto p = r.Lock();
+            kept = HasFrames(p->model.type);
+            if (kept)
+                data = payload(*p);
+        }
+        if (Keeps(r, kept))
+            r.FrameAnswer(data);
+    };
+}
+
+Bytes Little16(uint16_t v) {
+    return {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)};
+}
+
+} // namespace
+
+void InstallStandardCommands(Engine &e) {
+    // Identification.
+    e.Register(255, [](Request &r) { r.Ack({IdentificationByte(r.CurrentModel().type)}); });
+    e.Register(254, [](Request &r) {
+        const Model m = r.CurrentModel();
+        const auto c = ExtendedIdentificationByte(m.type);
+        if (Keeps(r, c.has_value()))
+            r.Ack({*c, static_cast<uint8_t>(m.version & 0xFF), 0});
+    });
+    // Asked before identification; the driver only needs it acknowledged.
+    e.Register(35, [](Request &r) { r.Ack(); });
+
+    // One-byte status commands.
+    e.Register(155, OneByteStatus(StatusModule));
+    e.Register(148, OneByteStatus(StatusController));
+    e.Register(149, [](Request &r) { r.Status(PollPrinter(r)); });
+    e.Register(150, OneByteStatus(StatusJumpers));
+    e.Register(94, OneByteStatus([](const State &s) { return s.status94; }));
+    e.Register(96, OneByteStatus([](const State &s) { return s.lockBits; }));
+    e.Register(144, OneByteStatus([](const State &s) { return s.status144; }));
+    e.Register(159, OneByteStatus([](const State &s) { return s.status159; }));
+
+    // The status record, acknowledged.
+    const auto acked = [&e](uint8_t command, StatusOf status, bool (*kept)(const Model &)) {
+        e.Register(command, [status, kept](Request &r) {
+            uint8_t s = 0;
+            bool ok = false;
+            {
+                auto p = r.Lock();
+                ok = kept(p->model);
+                s = status(*p);
+            }
+            if (Keeps(r, ok))
+                r.Ack({s});
+        });
+    };
+    acked(91, StatusModule, AllModels);
+    acked(84, StatusController, AllModels);
+    acked(86, StatusJumpers, AllModels);
+    e.Register(85, [](Request &r) { r.Ack({PollPrinter(r)}); });
+    acked(95, Status95, HasExtendedStatus);
+    acked(
+        80, [](const State &s) { return s.cancelReason; }, HasExtendedStatus);
+    acked(243, Status243, [](const Model &m) { return HasStatus243(m.type); });
+    acked(93, Status93, [](const Model &m) { return HasStatus93(m.type); });
+
+    // Receipt counter and fiscal rule.
+    e.Register(102, [](Request &r) {
+        const uint16_t n = r.Lock()->receiptNumber;
+        r.Ack(Little16(n));
+    });
+    e.Register(247, [](Request &r) {
+        uint16_t n = 0;
+        bool kept = false;
+        {
+            auto p = r.Lock();
+            kept = HasFiscalRule(p->model.type);
+            n = p->receiptNumber;
+        }
+        if (!Keeps(r, kept))
+            return;
+        Bytes data = Little16(n);
+        data.resize(7, 0);
+        r.Ack(data);
+    });
+    e.Register(245, [](Request &r) {
+        uint8_t rule = 0;
+        bool kept = false;
+        {
+            auto p = r.Lock();
+            kept = HasFiscalRule(p->model.type);
+            rule = p->fiscalRule;
+        }
+        if (Keeps(r, kept))
+            r.Ack({rule});
+    });
+
+    // Resume a print that stopped for want of paper.
+    e.Register(42, [](Request &r) {
+        if (ResumeJob(*r.Lock()))
+            r.Ack();
+        else
+            r.Nak(texts::kNoPaper);
+    });
+
+    // Rate tables, one read command per generation.
+    e.Register(209, RateTable(RateFormat::Seven));
+    e.Register(208, RateTable(RateFormat::Six));
+    e.Register(112, RateTable(RateFormat::Four));
+
+    // Status blocks and the SD-card state frame.
+    e.RegisterBlock(101, FramePayload(SdStatePayload));
+    e.RegisterBlock(102, FramePayload(StatusBlock));
+    e.RegisterBlock(111, FramePayload(RefusalBlock));
+    e.RegisterFrame("LeS", FramePayload(SdStatePayload));
+}
+
+} // namespace kolta::emu

@@ -1,0 +1,81 @@
+#include "printer.h"
+
+namespace kolta::emu {
+
+void Printer::Locked::StartPrint(std::string_view document) {
+    // The journal is the paper: the document goes there as the job starts, so
+    // that nothing is lost when the other side stops polling.
+    printer_->journal_.Print(document);
+    PendingFaults &f = printer_->faults_;
+    const int paperOutAfter = f.paperOutAfter.value_or(-1);
+    f.paperOutAfter.reset();
+    StartJob(printer_->state_, printer_->state_.printPolls, paperOutAfter);
+}
+
+State Printer::Snapshot() const {
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+void Printer::LogCommand(uint8_t command) {
+    std::lock_guard lock(mutex_);
+    commands_.push_back(command);
+}
+
+std::vector<uint8_t> Printer::Commands() const {
+    std::lock_guard lock(mutex_);
+    return commands_;
+}
+
+void Printer::ClearCommands() {
+    std::lock_guard lock(mutex_);
+    commands_.clear();
+}
+
+void Printer::SetLineErrorHook(std::function<void()> hook) {
+    std::lock_guard lock(mutex_);
+    lineErrorHook_ = std::move(hook);
+}
+
+std::function<void()> Printer::LineErrorHook() const {
+    std::lock_guard lock(mutex_);
+    return lineErrorHook_;
+}
+
+void FaultControl::NakNext(int n) {
+    printer_.Lock().Faults().nak = n;
+}
+
+void FaultControl::SilentNext(int n) {
+    printer_.Lock().Faults().silent = n;
+}
+
+void FaultControl::WrongFirstByteNext(uint8_t byte) {
+    printer_.Lock().Faults().wrongByte = byte;
+}
+
+void FaultControl::CutNextAnswer(std::size_t keep) {
+    printer_.Lock().Faults().cutAt = keep;
+}
+
+void FaultControl::PaperOutDuringNextJob(int afterPolls) {
+    printer_.Lock().Faults().paperOutAfter = afterPolls;
+}
+
+void FaultControl::PrinterFailure(bool on) {
+    printer_.Lock()->printerFailure = on;
+}
+
+void FaultControl::LineErrorAtNextCommand() {
+    printer_.Lock().Faults().lineError = true;
+}
+
+void FaultControl::HangUpAtNextCommand() {
+    printer_.Lock().Faults().hangUp = true;
+}
+
+void FaultControl::Clear() {
+    printer_.Lock().Faults() = PendingFaults{};
+}
+
+} // namespace kolta::emu

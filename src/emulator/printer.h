@@ -1,0 +1,101 @@
+// The emulated printer as the engine thread and its owner share it: the state,
+// the faults waiting to happen, the journal and the log of commands received.
+// Everything but the journal (which locks itself) sits behind one mutex.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "journal.h"
+#include "state.h"
+
+namespace kolta::emu {
+
+// Faults armed for the commands to come. Each is used up when it strikes.
+struct PendingFaults {
+    int nak = 0;                      // answer NAK (21) to the next n commands
+    int silent = 0;                   // answer nothing to the next n commands
+    std::optional<uint8_t> wrongByte; // answer this byte alone to the next command
+    std::optional<std::size_t> cutAt; // send only this many bytes of the next answer
+    std::optional<int> paperOutAfter; // the next print job runs out of paper after n polls
+    bool lineError = false;           // call the line-error hook at the next command
+    bool hangUp = false;              // close the line at the next command
+};
+
+class Printer {
+public:
+    explicit Printer(const State &initial) : state_(initial) {}
+
+    // The state under the printer's lock, for as long as the object lives.
+    class Locked {
+    public:
+        State *operator->() { return &printer_->state_; }
+        State &operator*() { return printer_->state_; }
+        PendingFaults &Faults() { return printer_->faults_; }
+        // Starts printing a document (UTF-8): it goes to the journal and the
+        // status bytes show it printing for the state's printPolls polls.
+        void StartPrint(std::string_view document);
+
+    private:
+        friend class Printer;
+        explicit Locked(Printer &p) : lock_(p.mutex_), printer_(&p) {}
+        std::unique_lock<std::mutex> lock_;
+        Printer *printer_;
+    };
+
+    Locked Lock() { return Locked(*this); }
+    State Snapshot() const;
+
+    PrintJournal &Journal() { return journal_; }
+
+    void LogCommand(uint8_t command);
+    std::vector<uint8_t> Commands() const;
+    void ClearCommands();
+
+    void SetLineErrorHook(std::function<void()> hook);
+    std::function<void()> LineErrorHook() const;
+
+private:
+    mutable std::mutex mutex_;
+    State state_;
+    PendingFaults faults_;
+    std::vector<uint8_t> commands_;
+    std::function<void()> lineErrorHook_;
+    PrintJournal journal_;
+};
+
+// The fault-injection controls, as tests and tools use them.
+class FaultControl {
+public:
+    explicit FaultControl(Printer &printer) : printer_(printer) {}
+
+    // Answer NAK to the next n commands (status commands included: they get 21
+    // for a status byte, as from a printer that refuses them).
+    void NakNext(int n = 1);
+    // Answer nothing to the next n commands; a frame is taken in whole first.
+    void SilentNext(int n = 1);
+    // Answer this byte, and nothing else, to the next command.
+    void WrongFirstByteNext(uint8_t byte = 0x33);
+    // Send only the first keep bytes of the next command's answer; the printer
+    // then abandons that command.
+    void CutNextAnswer(std::size_t keep);
+    // The next print job runs out of paper after this many polls of its status.
+    void PaperOutDuringNextJob(int afterPolls = 1);
+    void PrinterFailure(bool on);
+    // Fire the line-error hook when the next command arrives (then answer it).
+    void LineErrorAtNextCommand();
+    // Close the line when the next command arrives, without answering it.
+    void HangUpAtNextCommand();
+    // Disarm everything armed above.
+    void Clear();
+
+private:
+    Printer &printer_;
+};
+
+} // namespace kolta::emu
