@@ -26,7 +26,7 @@
  *
  * Output text buffers of the p-functions have no size parameter: give room
  * for the longest answer (messages 622 bytes with the terminator, device
- * names 34).
+ * names 34, totals 14).
  */
 #ifndef KOLTADR_H
 #define KOLTADR_H
@@ -150,6 +150,181 @@ KOLTA_API int32_t KOLTA_CALL PrintResume(void);
  */
 KOLTA_API int32_t KOLTA_CALL ReceiptConditions(void);
 
+/* ---- Receipts ------------------------------------------------------------- */
+
+/*
+ * A receipt: ReceiptBegin, any number of pReceiptItem (and, on the ORVIK II
+ * and SARO printers, PackageItem and PrintSubtotal), optionally pFillPayment
+ * and pFillLines, then ReceiptEnd; or ReceiptCancel at any point after
+ * ReceiptBegin. Money amounts are unsigned 32-bit integers in the printer's
+ * money unit (grosze). While a receipt is open most other operations answer
+ * 200. Any operation that finds that the printer has cancelled the receipt
+ * returns 210 and the receipt is over.
+ */
+
+/*
+ * Opens a receipt after checking that the printer can issue one.
+ * Returns 0; 200 a receipt is already open (nothing is sent); 100 to 109 and
+ * 113 from the printer's state (see ReceiptConditions); 114; exchange
+ * errors; 999.
+ */
+KOLTA_API int32_t KOLTA_CALL ReceiptBegin(void);
+
+/*
+ * The number of significant characters ("%", ",", ".", "/", digits, letters,
+ * "\" and the Polish letters) among the first 28 characters of Nazwa
+ * (zero-terminated, must not be NULL). An article name needs at least 5 on
+ * ORVIK II and SARO printers and at least 10 on the others.
+ * Returns the count (0..28), not a result code; 225 when Nazwa is NULL; 999.
+ */
+KOLTA_API int32_t KOLTA_CALL pCharsInArticleName(const char *Nazwa);
+
+/*
+ * Adds an item to the open receipt.
+ * Typ: 1 a sale, anything else a void (its value is taken off the receipt).
+ * Nazwa: article name (NULL counts as empty), cut or padded to 28 or 40
+ *   characters by the printer's model; needs 5 or 10 significant characters
+ *   (see pCharsInArticleName) among those sent.
+ * Stawka: the rate 1..7 (A..G); 1..4 or 7 on the 5-rate QZ300 printers.
+ * Komunikat: 0..7, a message number for the printer.
+ * Ilosc: quantity in units of 10^-MP, 1..999999 (1..9999999 on ORVIK II and
+ *   SARO printers). MP: decimal places of Ilosc, 0..4.
+ * Jedn: unit, first 4 characters (NULL counts as empty). Cena: unit price,
+ *   1..999999999.
+ * Wartosc: must not be NULL. In: the item's value, or 0 to have it computed
+ *   as Ilosc x Cena / 10^MP, an exact half rounded up; out: the value sent.
+ *   A given value is sent as it is even when it differs from the computed one.
+ * Wersja: the device version (SARO: 2 or more takes 40-character names).
+ * The printer does not confirm items, so arguments out of range are refused
+ * before anything is sent.
+ * Returns 0; 201 no receipt open; 202 too few significant characters; 203
+ * Stawka; 204 Komunikat; 205 Ilosc; 206 MP; 208 Cena; 227 a value (computed
+ * or given) over 999999999; 210; 225 when Wartosc is NULL; 114; exchange
+ * errors; 999.
+ */
+KOLTA_API int32_t KOLTA_CALL pReceiptItem(int32_t Typ, const char *Nazwa, int32_t Stawka,
+                                          int32_t Komunikat, uint32_t Ilosc, int32_t MP,
+                                          const char *Jedn, uint32_t Cena, uint32_t *Wartosc,
+                                          int32_t Wersja);
+
+/*
+ * A package line (ORVIK II and SARO printers). Param: 0 " S", 1 " Z",
+ * 2 "-S", 3 "-Z"; Pole1, Pole2: their low 16 bits are sent; Pole3: 32 bits.
+ * Returns 0; 201 no receipt open; 213 not on this printer; 214 Param out of
+ * range; 210; 21 the printer did not confirm; 24 it refused; 114; exchange
+ * errors; 999.
+ */
+KOLTA_API int32_t KOLTA_CALL PackageItem(int32_t Param, int32_t Pole1, int32_t Pole2,
+                                         int32_t Pole3);
+
+/*
+ * Prints the subtotal (ORVIK II and SARO printers).
+ * Returns 0; 201 no receipt open; 213 not on this printer; 114; exchange
+ * errors; 999.
+ */
+KOLTA_API int32_t KOLTA_CALL PrintSubtotal(void);
+
+/*
+ * Closes the receipt: a discount of Rabat percent on the whole receipt
+ * (1..99; any other value gives no discount, each rate's total less the
+ * discount rounded to the unit, an exact half down), the waiting payments
+ * (ORVIK II and SARO printers; kept on the others) and extra lines in slot
+ * order, then the close; waits until the receipt is printed. A payment or
+ * line that was sent is freed; what a failure stopped still waits.
+ * Returns 0 (also when the printer refuses to close a receipt without
+ * items); 201 no receipt open; 24 the printer refused the close of a receipt
+ * with items (the receipt is over); 210; 102, 103, 109 from the print wait;
+ * 114; exchange errors; 999.
+ */
+KOLTA_API int32_t KOLTA_CALL ReceiptEnd(int32_t Rabat);
+
+/*
+ * Cancels the open receipt and waits until the printer is done.
+ * Returns 0; 201 no receipt open; 24 the printer refused to cancel a receipt
+ * with items (it stays open); 210; 102, 103, 109; 114; exchange errors; 999.
+ */
+KOLTA_API int32_t KOLTA_CALL ReceiptCancel(void);
+
+/*
+ * The sum of the printer's seven per-rate totals as decimal digits into Suma
+ * (must not be NULL, room for 14 bytes; emptied first).
+ * Returns 0; 200 a receipt is open; 224 the printer keeps no totals (only
+ * ORVIK II, ORVIK F and SARO printers do); 113 no tax rates; 225 when Suma is
+ * NULL; 114; exchange errors; 999.
+ */
+KOLTA_API int32_t KOLTA_CALL pReadTotal(char *Suma);
+
+/*
+ * One per-rate total as decimal digits into Suma (must not be NULL, room for
+ * 14 bytes; left as it was unless 0 is returned). Litera (must not be NULL):
+ * "A".."G" for one rate, "+" for the sum of all seven.
+ * Returns 0; 200; 224; 226 the rate is not defined; 223 Litera is none of
+ * these; 225 a NULL pointer; 114; exchange errors; 999.
+ */
+KOLTA_API int32_t KOLTA_CALL pReadSelTotal(const char *Litera, char *Suma);
+
+/* ---- Payments and extra lines --------------------------------------------- */
+
+/*
+ * These only fill the driver's slots; nothing is sent until ReceiptEnd.
+ * Opening the communication empties them, ReceiptCancel does not.
+ */
+
+/*
+ * Fills payment slot Numer (1..4) with the name Nazwa (cut or padded to 13
+ * characters; NULL counts as empty) and the amounts Kwota1 and Kwota2,
+ * replacing what the slot held.
+ * Returns 0; 215 Numer out of range; 999.
+ */
+KOLTA_API int32_t KOLTA_CALL pFillPayment(int32_t Numer, const char *Nazwa, int32_t Kwota1,
+                                          int32_t Kwota2);
+
+/*
+ * Adds an extra line of kind Rodzaj (0..15) and text Tekst (at most 253
+ * characters are kept; NULL counts as empty) to be printed with the receipt.
+ * Wolne (must not be NULL) receives the number of line slots still free
+ * after this one (6 in all).
+ * Returns 0; 215 Rodzaj out of range or a line feed in Tekst (Wolne not
+ * changed); 216 all six slots are taken (Wolne 0); 225 when Wolne is NULL;
+ * 999.
+ */
+KOLTA_API int32_t KOLTA_CALL pFillLines(int32_t Rodzaj, const char *Tekst, int32_t *Wolne);
+
+/* Frees the four payment slots. Returns 0, or 999. */
+KOLTA_API int32_t KOLTA_CALL ErasePayments(void);
+
+/* Frees the six line slots. Returns 0, or 999. */
+KOLTA_API int32_t KOLTA_CALL EraseLines(void);
+
+/* ---- Tax rates ------------------------------------------------------------ */
+
+/*
+ * Rate values are hundredths of a percent: 0..9999 (2300 is 23.00 %), 10000
+ * exempt ("ZWOLNIONA"), 25500 not in use ("REZERWA").
+ */
+
+/*
+ * Reads the printer's rates. Liczba receives the number of rates it keeps
+ * (7, 6 or 4), A..G the rates; those beyond Liczba are left as they were.
+ * All pointers must not be NULL.
+ * Returns 0; 200 a receipt is open; 225 a NULL pointer; 114; exchange
+ * errors; 999.
+ */
+KOLTA_API int32_t KOLTA_CALL ReadVAT(int32_t *Liczba, uint32_t *A, uint32_t *B, uint32_t *C,
+                                     uint32_t *D, uint32_t *E, uint32_t *F, uint32_t *G);
+
+/*
+ * Writes the rates A..G (as many as the printer keeps; Liczba, which must
+ * not be NULL, receives that number), waits for the printout and reads them
+ * back. The 5-rate QZ300 printers keep whole percents only.
+ * Returns 0; 218 receipts were issued since the last daily report (nothing
+ * written); 217 the printer holds other rates than those given; 215 a rate
+ * to be written is none of the values above (nothing written); 200 a
+ * receipt is open; 102, 103, 109; 225; 114; exchange errors; 999.
+ */
+KOLTA_API int32_t KOLTA_CALL SetVAT(int32_t *Liczba, uint32_t A, uint32_t B, uint32_t C,
+                                    uint32_t D, uint32_t E, uint32_t F, uint32_t G);
+
 #ifdef __cplusplus
 } /* extern "C" */
 
@@ -163,6 +338,32 @@ KOLTA_API int32_t KOLTA_CALL ErrMessage(int32_t Code, std::string &Text);
  * Windows-1250). Returns 0; 114 after CommunicationEnd; codes of the
  * reopening; 999. */
 KOLTA_API int32_t KOLTA_CALL DeviceName(std::string &Name);
+
+/* The count of significant characters among the first 28 of Nazwa (see
+ * pCharsInArticleName). Returns the count; 999. */
+KOLTA_API int32_t KOLTA_CALL CharsInArticleName(const std::string &Nazwa);
+
+/* pReceiptItem with strings; Wartosc in and out as there. Returns the same
+ * codes, without 225. */
+KOLTA_API int32_t KOLTA_CALL ReceiptItem(int32_t Typ, const std::string &Nazwa, int32_t Stawka,
+                                         int32_t Komunikat, uint32_t Ilosc, int32_t MP,
+                                         const std::string &Jedn, uint32_t Cena,
+                                         uint32_t &Wartosc, int32_t Wersja);
+
+/* The sum of the seven per-rate totals into Suma (emptied first). Returns
+ * the codes of pReadTotal, without 225. */
+KOLTA_API int32_t KOLTA_CALL ReadTotal(std::string &Suma);
+
+/* One per-rate total ("A".."G") or their sum ("+") into Suma (left as it was
+ * unless 0 is returned). Returns the codes of pReadSelTotal, without 225. */
+KOLTA_API int32_t KOLTA_CALL ReadSelTotal(const std::string &Litera, std::string &Suma);
+
+/* pFillPayment with a string. Returns 0; 215; 999. */
+KOLTA_API int32_t KOLTA_CALL FillPayment(int32_t Numer, const std::string &Nazwa, int32_t Kwota1,
+                                         int32_t Kwota2);
+
+/* pFillLines with a string. Returns 0; 215; 216; 999. */
+KOLTA_API int32_t KOLTA_CALL FillLines(int32_t Rodzaj, const std::string &Tekst, int32_t &Wolne);
 
 } /* extern "C" */
 #endif

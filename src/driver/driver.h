@@ -28,18 +28,24 @@ public:
 
 // What the driver keeps for the receipt being built: the per-rate counters of
 // its items, the payments and the extra lines waiting for the receipt's close,
-// and the further text entries. Opening the communication empties them.
+// and the further text entries. Opening the communication empties them, all
+// but the item count, which belongs to the receipt still open on the printer.
 struct ReceiptTables {
-    std::array<uint64_t, 7> RateCounters{};
+    // The value of the receipt per rate number 1..7, in the printer's money
+    // unit; it wraps as the printer's 32-bit sum does.
+    std::array<uint32_t, 7> RateCounters{};
+    // Items sent since the receipt began. Wide enough never to wrap back to 0,
+    // which would make a refused close of a receipt with items look harmless.
+    uint32_t ItemCount = 0;
     struct Payment {
-        std::string Name; // empty: slot free
+        std::string Name; // empty: slot free; otherwise 13 characters
         int32_t Amount1 = 0;
         int32_t Amount2 = 0;
     };
     std::array<Payment, 4> Payments{};
     struct Line {
-        uint8_t Kind = 255; // 255: slot free
-        std::string Text;
+        uint8_t Kind = 255; // 255: slot free, otherwise 0..15
+        std::string Text;   // Windows-1250, at most 253 characters
     };
     std::array<Line, 6> Lines{};
     struct FurtherText {
@@ -48,7 +54,11 @@ struct ReceiptTables {
     };
     std::array<FurtherText, 10> Texts{};
 
-    void Clear() { *this = ReceiptTables{}; }
+    void Clear() {
+        const uint32_t items = ItemCount;
+        *this = ReceiptTables{};
+        ItemCount = items;
+    }
 };
 
 // Device types as identification reports them.

@@ -4,9 +4,13 @@
 #include "koltadr.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "connection.h"
 #include "library.h"
+#include "payments.h"
+#include "rates.h"
+#include "receipts.h"
 #include "results.h"
 #include "supervision.h"
 
@@ -30,6 +34,30 @@ template <typename F> int32_t Guarded(F &&body) {
 int32_t CopyOut(const std::string &text, char *buffer) {
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return kolta::driver::kOk;
+}
+
+// A text argument whose null pointer counts as empty.
+std::string_view TextOrEmpty(const char *text) { return text != nullptr ? text : ""; }
+
+template <typename... P> bool AnyNull(P *...pointers) { return ((pointers == nullptr) || ...); }
+
+int32_t ItemCall(int32_t Typ, std::string_view Nazwa, int32_t Stawka, int32_t Komunikat,
+                 uint32_t Ilosc, int32_t MP, std::string_view Jedn, uint32_t Cena,
+                 uint32_t &Wartosc, int32_t Wersja) {
+    return Guarded([&](Driver &d) {
+        drv::Item item{Typ, Nazwa, Stawka, Komunikat, Ilosc, MP, Jedn, Cena, Wartosc};
+        const int32_t r = drv::ReceiptItem(d, item, Wersja);
+        Wartosc = item.Wartosc;
+        return r;
+    });
+}
+
+int32_t CountSignificant(std::string_view Nazwa) {
+    try {
+        return drv::CharsInArticleName(Nazwa);
+    } catch (...) {
+        return kolta::driver::kException;
+    }
 }
 
 // Releases a transfer another thread is waiting on, before queueing for the lock.
@@ -121,6 +149,143 @@ KOLTA_API int32_t KOLTA_CALL PrintResume(void) {
 
 KOLTA_API int32_t KOLTA_CALL ReceiptConditions(void) {
     return Guarded([](Driver &d) { return drv::ReceiptConditions(d); });
+}
+
+KOLTA_API int32_t KOLTA_CALL ReceiptBegin(void) {
+    return Guarded([](Driver &d) { return drv::ReceiptBegin(d); });
+}
+
+KOLTA_API int32_t KOLTA_CALL CharsInArticleName(const std::string &Nazwa) {
+    return CountSignificant(Nazwa);
+}
+
+KOLTA_API int32_t KOLTA_CALL pCharsInArticleName(const char *Nazwa) {
+    if (Nazwa == nullptr)
+        return kolta::driver::kNullBuffer;
+    return CountSignificant(Nazwa);
+}
+
+KOLTA_API int32_t KOLTA_CALL ReceiptItem(int32_t Typ, const std::string &Nazwa, int32_t Stawka,
+                                         int32_t Komunikat, uint32_t Ilosc, int32_t MP,
+                                         const std::string &Jedn, uint32_t Cena,
+                                         uint32_t &Wartosc, int32_t Wersja) {
+    return ItemCall(Typ, Nazwa, Stawka, Komunikat, Ilosc, MP, Jedn, Cena, Wartosc, Wersja);
+}
+
+KOLTA_API int32_t KOLTA_CALL pReceiptItem(int32_t Typ, const char *Nazwa, int32_t Stawka,
+                                          int32_t Komunikat, uint32_t Ilosc, int32_t MP,
+                                          const char *Jedn, uint32_t Cena, uint32_t *Wartosc,
+                                          int32_t Wersja) {
+    if (Wartosc == nullptr)
+        return kolta::driver::kNullBuffer;
+    return ItemCall(Typ, TextOrEmpty(Nazwa), Stawka, Komunikat, Ilosc, MP, TextOrEmpty(Jedn), Cena,
+                *Wartosc, Wersja);
+}
+
+KOLTA_API int32_t KOLTA_CALL PackageItem(int32_t Param, int32_t Pole1, int32_t Pole2,
+                                         int32_t Pole3) {
+    return Guarded([&](Driver &d) { return drv::PackageItem(d, Param, Pole1, Pole2, Pole3); });
+}
+
+KOLTA_API int32_t KOLTA_CALL PrintSubtotal(void) {
+    return Guarded([](Driver &d) { return drv::PrintSubtotal(d); });
+}
+
+KOLTA_API int32_t KOLTA_CALL ReceiptEnd(int32_t Rabat) {
+    return Guarded([&](Driver &d) { return drv::ReceiptEnd(d, Rabat); });
+}
+
+KOLTA_API int32_t KOLTA_CALL ReceiptCancel(void) {
+    return Guarded([](Driver &d) { return drv::ReceiptCancel(d); });
+}
+
+KOLTA_API int32_t KOLTA_CALL ReadTotal(std::string &Suma) {
+    return Guarded([&](Driver &d) { return drv::ReadTotal(d, Suma); });
+}
+
+KOLTA_API int32_t KOLTA_CALL pReadTotal(char *Suma) {
+    if (Suma == nullptr)
+        return kolta::driver::kNullBuffer;
+    Suma[0] = '\0';
+    return Guarded([&](Driver &d) {
+        std::string total;
+        const int32_t r = drv::ReadTotal(d, total);
+        CopyOut(total, Suma);
+        return r;
+    });
+}
+
+KOLTA_API int32_t KOLTA_CALL ReadSelTotal(const std::string &Litera, std::string &Suma) {
+    return Guarded([&](Driver &d) { return drv::ReadSelTotal(d, Litera, Suma); });
+}
+
+KOLTA_API int32_t KOLTA_CALL pReadSelTotal(const char *Litera, char *Suma) {
+    if (AnyNull(Litera, Suma))
+        return kolta::driver::kNullBuffer;
+    return Guarded([&](Driver &d) {
+        std::string total;
+        const int32_t r = drv::ReadSelTotal(d, Litera, total);
+        // The buffer keeps what it held unless a total was read.
+        if (r == kolta::driver::kOk)
+            CopyOut(total, Suma);
+        return r;
+    });
+}
+
+KOLTA_API int32_t KOLTA_CALL FillPayment(int32_t Numer, const std::string &Nazwa, int32_t Kwota1,
+                                         int32_t Kwota2) {
+    return Guarded([&](Driver &d) { return drv::FillPayment(d, Numer, Nazwa, Kwota1, Kwota2); });
+}
+
+KOLTA_API int32_t KOLTA_CALL pFillPayment(int32_t Numer, const char *Nazwa, int32_t Kwota1,
+                                          int32_t Kwota2) {
+    return Guarded([&](Driver &d) {
+        return drv::FillPayment(d, Numer, TextOrEmpty(Nazwa), Kwota1, Kwota2);
+    });
+}
+
+KOLTA_API int32_t KOLTA_CALL FillLines(int32_t Rodzaj, const std::string &Tekst, int32_t &Wolne) {
+    return Guarded([&](Driver &d) { return drv::FillLines(d, Rodzaj, Tekst, Wolne); });
+}
+
+KOLTA_API int32_t KOLTA_CALL pFillLines(int32_t Rodzaj, const char *Tekst, int32_t *Wolne) {
+    if (Wolne == nullptr)
+        return kolta::driver::kNullBuffer;
+    return Guarded(
+        [&](Driver &d) { return drv::FillLines(d, Rodzaj, TextOrEmpty(Tekst), *Wolne); });
+}
+
+KOLTA_API int32_t KOLTA_CALL ErasePayments(void) {
+    return Guarded([](Driver &d) { return drv::ErasePayments(d); });
+}
+
+KOLTA_API int32_t KOLTA_CALL EraseLines(void) {
+    return Guarded([](Driver &d) { return drv::EraseLines(d); });
+}
+
+KOLTA_API int32_t KOLTA_CALL ReadVAT(int32_t *Liczba, uint32_t *A, uint32_t *B, uint32_t *C,
+                                     uint32_t *D, uint32_t *E, uint32_t *F, uint32_t *G) {
+    if (AnyNull(Liczba, A, B, C, D, E, F, G))
+        return kolta::driver::kNullBuffer;
+    return Guarded([&](Driver &d) {
+        uint32_t *out[] = {A, B, C, D, E, F, G};
+        // Rates the printer does not keep stay as the caller had them.
+        drv::Rates rates{};
+        for (std::size_t i = 0; i < rates.size(); ++i)
+            rates[i] = *out[i];
+        const int32_t r = drv::ReadVAT(d, *Liczba, rates);
+        if (r == kolta::driver::kOk)
+            for (std::size_t i = 0; i < rates.size(); ++i)
+                *out[i] = rates[i];
+        return r;
+    });
+}
+
+KOLTA_API int32_t KOLTA_CALL SetVAT(int32_t *Liczba, uint32_t A, uint32_t B, uint32_t C,
+                                    uint32_t D, uint32_t E, uint32_t F, uint32_t G) {
+    if (Liczba == nullptr)
+        return kolta::driver::kNullBuffer;
+    return Guarded([&](Driver &d) { return drv::SetVAT(d, *Liczba, {A, B, C, D, E, F, G}); });
 }
 
 } // extern "C"

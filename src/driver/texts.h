@@ -18,5 +18,28 @@ inline constexpr auto kPeriodReportConditions =
     Cp1250("Sprawdzanie warunków wystawienia raportu okresowego...");
 inline constexpr auto kFiscalModeTest = Cp1250("Test czy tryb fiskalny...");
 inline constexpr auto kReadingRates = Cp1250("Odczyt stawek podatkowych...");
+inline constexpr auto kWritingRates = Cp1250("Zapis stawek podatkowych...");
+
+} // namespace kolta::driver::texts
+
+// ---- Reports, parameter blocks, clock, counters and identity.
+namespace kolta::driver::texts {
+
+inline constexpr auto kDailyReport = Cp1250("Raport dobowy...");
+inline constexpr auto kLockedArticlesReport = Cp1250("Raport nazw towarów zablokowanych...");
+inline constexpr auto kPrinterStatusReport = Cp1250("Raport stanu drukarki...");
+inline constexpr auto kFixedDescriptionsReport = Cp1250("Raport opisów stałych...");
+inline constexpr auto kPeriodReport = Cp1250("Raport okresowy...");
+inline constexpr auto kMonthlyReport = Cp1250("Raport miesięczny...");
+inline constexpr auto kWritingParameter = Cp1250("Zapis kolorów");
+// The text the printer tools have always shown while reading a parameter.
+inline constexpr auto kReadingParameter = Cp1250("Zapis ilosci wysuwˇw...");
+inline constexpr auto kReadingClock = Cp1250("Odczyt zegara...");
+inline constexpr auto kClockInit = Cp1250("Inicjowanie zegara...");
+inline constexpr auto kClockShift = Cp1250("Przestawianie zegara...");
+inline constexpr auto kReadingDailyReportNumber = Cp1250("Odczyt numeru raportu dobowego...");
+inline constexpr auto kReadingUniqueNumber = Cp1250("Odczyt numeru unikatowego...");
+inline constexpr auto kWritingLineFeed = Cp1250("Zapis ilosci wierszy do wysunięcia...");
+inline constexpr auto kOpeningDrawer = Cp1250("Otwarcie szuflady...");
 
 } // namespace kolta::driver::texts
