@@ -325,6 +325,92 @@ KOLTA_API int32_t KOLTA_CALL ReadVAT(int32_t *Liczba, uint32_t *A, uint32_t *B, 
 KOLTA_API int32_t KOLTA_CALL SetVAT(int32_t *Liczba, uint32_t A, uint32_t B, uint32_t C,
                                     uint32_t D, uint32_t E, uint32_t F, uint32_t G);
 
+/* ---- Reports -------------------------------------------------------------- */
+
+/*
+ * The daily fiscal report; it closes the day. With Zerowy 0 (and always on
+ * the models that cannot print an empty one) it refuses when nothing was
+ * sold since the last daily report.
+ * Returns 0; 211 no sales since the last daily report; 200 a receipt is
+ * open; 102, 103, 109 (the printer); 114; exchange errors; 999.
+ */
+KOLTA_API int32_t KOLTA_CALL DailyReport(int32_t Zerowy);
+
+/*
+ * The periodic report from Rok1-Miesiac1-Dzien1 to Rok2-Miesiac2-Dzien2
+ * (two-digit years), detailed when Szczegolowy is 1, short when 0. The
+ * printer may take long: the port is reopened with a 90-second read
+ * time-out for it and put back afterwards.
+ * Returns 0; 215 a value out of range (nothing sent); 219 bad dates; 220 no
+ * reports in the period; 221 bad numbers; 222 month not finished; 200;
+ * 102, 103, 109; 114; exchange errors; 999.
+ */
+KOLTA_API int32_t KOLTA_CALL PeriodReport(int32_t Szczegolowy, int32_t Rok1, int32_t Miesiac1,
+                                          int32_t Dzien1, int32_t Rok2, int32_t Miesiac2,
+                                          int32_t Dzien2);
+
+/*
+ * The monthly report of Rok (two digits) and Miesiac, detailed when
+ * Szczegolowy is 1. Returns the codes of PeriodReport; 224 on a model that
+ * has no such report (only ORVIK II, ORVIK F, SARO, SARO F and other
+ * devices have).
+ */
+KOLTA_API int32_t KOLTA_CALL MonthlyReport(int32_t Szczegolowy, int32_t Rok, int32_t Miesiac);
+
+/*
+ * The periodic report of daily reports numbered Od to Do. Returns the codes
+ * of MonthlyReport.
+ */
+KOLTA_API int32_t KOLTA_CALL NumberReport(int32_t Szczegolowy, int32_t Od, int32_t Do);
+
+/* The report of locked article names. Returns 0; 200; 102, 103, 109; 114;
+ * exchange errors; 999. */
+KOLTA_API int32_t KOLTA_CALL LockedArticlesReport(void);
+
+/* The printer status report. Returns the codes of LockedArticlesReport. */
+KOLTA_API int32_t KOLTA_CALL PrinterStatusReport(void);
+
+/* ---- Clock, counters and identity ------------------------------------------ */
+
+/*
+ * The printer's clock as "YY.MM.DD;hh:mm" into Buffer (room for 15 bytes).
+ * Returns 0; 23 a corrupt clock answer; 200; 225 NULL Buffer; 114; exchange
+ * errors; 999.
+ */
+KOLTA_API int32_t KOLTA_CALL pReadClock(char *Buffer);
+
+/*
+ * Receipts issued since the last daily report into *Numer (must not be
+ * NULL). Returns 0; 200; 225; 114; exchange errors; 999.
+ */
+KOLTA_API int32_t KOLTA_CALL ReceiptNumber(int32_t *Numer);
+
+/* The number of the last daily report into *Numer (must not be NULL).
+ * Returns the codes of ReceiptNumber. */
+KOLTA_API int32_t KOLTA_CALL DailyReportNumber(int32_t *Numer);
+
+/*
+ * The printer's unique number, 11 characters without a space, into Buffer
+ * (room for 12 bytes). Returns 0; 200; 225 NULL Buffer; 114; exchange
+ * errors (24 from printers that have none); 999.
+ */
+KOLTA_API int32_t KOLTA_CALL pReadUniqueNumber(char *Buffer);
+
+/* Feeds Wiersze lines of paper. Returns 0; 200; 114; exchange errors; 999. */
+KOLTA_API int32_t KOLTA_CALL WriteLineFeed(uint8_t Wiersze);
+
+/* Opens cash drawer DrawerNumber (1..3); allowed during a receipt.
+ * Returns 0; 212 another number (nothing sent); 114; exchange errors; 999. */
+KOLTA_API int32_t KOLTA_CALL OpenDrawer(int32_t DrawerNumber);
+
+/* The driver's version, "10.00", into Buffer (room for 256 bytes).
+ * Returns 0; 225 NULL Buffer. */
+KOLTA_API int32_t KOLTA_CALL pDllVersion(char *Buffer);
+
+/* The driver's one-line author text into Buffer (room for 256 bytes).
+ * Returns 0; 225 NULL Buffer. */
+KOLTA_API int32_t KOLTA_CALL pDllAuthor(char *Buffer);
+
 #ifdef __cplusplus
 } /* extern "C" */
 
@@ -364,6 +450,25 @@ KOLTA_API int32_t KOLTA_CALL FillPayment(int32_t Numer, const std::string &Nazwa
 
 /* pFillLines with a string. Returns 0; 215; 216; 999. */
 KOLTA_API int32_t KOLTA_CALL FillLines(int32_t Rodzaj, const std::string &Tekst, int32_t &Wolne);
+
+/* The clock: Data "20YY.MM.DD", Czas "hh:mm" (with ":ss" on the models that
+ * keep seconds); both emptied first. Returns the codes of pReadClock, without 225. */
+KOLTA_API int32_t KOLTA_CALL ReadClock(std::string &Data, std::string &Czas);
+
+/* The register number into Kasa and the operator code (two characters) into
+ * Kod. Returns 0; 23 a corrupt answer; 200; 114; exchange errors; 999. */
+KOLTA_API int32_t KOLTA_CALL PrinterNumber(int32_t &Kasa, std::string &Kod);
+
+/* The unique number: 3 characters, a space and 10 (or, from printers that
+ * only know the shorter form, 8) characters. Returns the codes of
+ * pReadUniqueNumber, without 225. */
+KOLTA_API int32_t KOLTA_CALL ReadUniqueNumber(std::string &Numer);
+
+/* "10.00". Returns 0. */
+KOLTA_API int32_t KOLTA_CALL DllVersion(std::string &Text);
+
+/* The driver's one-line author text. Returns 0. */
+KOLTA_API int32_t KOLTA_CALL DllAuthor(std::string &Text);
 
 } /* extern "C" */
 #endif

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "clock.h"
 #include "connection.h"
 #include "library.h"
+#include "reports.h"
 #include "payments.h"
 #include "rates.h"
 #include "receipts.h"
@@ -286,6 +288,130 @@ KOLTA_API int32_t KOLTA_CALL SetVAT(int32_t *Liczba, uint32_t A, uint32_t B, uin
     if (Liczba == nullptr)
         return kolta::driver::kNullBuffer;
     return Guarded([&](Driver &d) { return drv::SetVAT(d, *Liczba, {A, B, C, D, E, F, G}); });
+}
+
+KOLTA_API int32_t KOLTA_CALL DailyReport(int32_t Zerowy) {
+    return Guarded([&](Driver &d) { return drv::DailyReport(d, Zerowy); });
+}
+
+KOLTA_API int32_t KOLTA_CALL PeriodReport(int32_t Szczegolowy, int32_t Rok1, int32_t Miesiac1,
+                                          int32_t Dzien1, int32_t Rok2, int32_t Miesiac2,
+                                          int32_t Dzien2) {
+    return Guarded([&](Driver &d) {
+        return drv::PeriodReport(d, Szczegolowy, Rok1, Miesiac1, Dzien1, Rok2, Miesiac2, Dzien2);
+    });
+}
+
+KOLTA_API int32_t KOLTA_CALL MonthlyReport(int32_t Szczegolowy, int32_t Rok, int32_t Miesiac) {
+    return Guarded([&](Driver &d) { return drv::MonthlyReport(d, Szczegolowy, Rok, Miesiac); });
+}
+
+KOLTA_API int32_t KOLTA_CALL NumberReport(int32_t Szczegolowy, int32_t Od, int32_t Do) {
+    return Guarded([&](Driver &d) { return drv::NumberReport(d, Szczegolowy, Od, Do); });
+}
+
+KOLTA_API int32_t KOLTA_CALL LockedArticlesReport(void) {
+    return Guarded([](Driver &d) { return drv::LockedArticlesReport(d); });
+}
+
+KOLTA_API int32_t KOLTA_CALL PrinterStatusReport(void) {
+    return Guarded([](Driver &d) { return drv::PrinterStatusReport(d); });
+}
+
+KOLTA_API int32_t KOLTA_CALL ReadClock(std::string &Data, std::string &Czas) {
+    return Guarded([&](Driver &d) { return drv::ReadClock(d, Data, Czas); });
+}
+
+KOLTA_API int32_t KOLTA_CALL pReadClock(char *Buffer) {
+    if (Buffer == nullptr)
+        return kolta::driver::kNullBuffer;
+    Buffer[0] = '\0';
+    return Guarded([&](Driver &d) {
+        std::string text;
+        const int32_t r = drv::PReadClock(d, text);
+        CopyOut(text, Buffer);
+        return r;
+    });
+}
+
+KOLTA_API int32_t KOLTA_CALL ReceiptNumber(int32_t *Numer) {
+    if (Numer == nullptr)
+        return kolta::driver::kNullBuffer;
+    return Guarded([&](Driver &d) { return drv::ReceiptNumber(d, *Numer); });
+}
+
+KOLTA_API int32_t KOLTA_CALL PrinterNumber(int32_t &Kasa, std::string &Kod) {
+    return Guarded([&](Driver &d) { return drv::PrinterNumber(d, Kasa, Kod); });
+}
+
+KOLTA_API int32_t KOLTA_CALL DailyReportNumber(int32_t *Numer) {
+    if (Numer == nullptr)
+        return kolta::driver::kNullBuffer;
+    return Guarded([&](Driver &d) { return drv::DailyReportNumber(d, *Numer); });
+}
+
+KOLTA_API int32_t KOLTA_CALL ReadUniqueNumber(std::string &Numer) {
+    return Guarded([&](Driver &d) { return drv::ReadUniqueNumber(d, Numer); });
+}
+
+KOLTA_API int32_t KOLTA_CALL pReadUniqueNumber(char *Buffer) {
+    if (Buffer == nullptr)
+        return kolta::driver::kNullBuffer;
+    Buffer[0] = '\0';
+    return Guarded([&](Driver &d) {
+        std::string text;
+        const int32_t r = drv::PReadUniqueNumber(d, text);
+        CopyOut(text, Buffer);
+        return r;
+    });
+}
+
+KOLTA_API int32_t KOLTA_CALL WriteLineFeed(uint8_t Wiersze) {
+    return Guarded([&](Driver &d) { return drv::WriteLineFeed(d, Wiersze); });
+}
+
+KOLTA_API int32_t KOLTA_CALL OpenDrawer(int32_t DrawerNumber) {
+    return Guarded([&](Driver &d) { return drv::OpenDrawer(d, DrawerNumber); });
+}
+
+KOLTA_API int32_t KOLTA_CALL DllVersion(std::string &Text) {
+    try {
+        return drv::DllVersion(Text);
+    } catch (...) {
+        return kolta::driver::kException;
+    }
+}
+
+KOLTA_API int32_t KOLTA_CALL pDllVersion(char *Buffer) {
+    if (Buffer == nullptr)
+        return kolta::driver::kNullBuffer;
+    try {
+        std::string text;
+        drv::DllVersion(text);
+        return CopyOut(text, Buffer);
+    } catch (...) {
+        return kolta::driver::kException;
+    }
+}
+
+KOLTA_API int32_t KOLTA_CALL DllAuthor(std::string &Text) {
+    try {
+        return drv::DllAuthor(Text);
+    } catch (...) {
+        return kolta::driver::kException;
+    }
+}
+
+KOLTA_API int32_t KOLTA_CALL pDllAuthor(char *Buffer) {
+    if (Buffer == nullptr)
+        return kolta::driver::kNullBuffer;
+    try {
+        std::string text;
+        drv::DllAuthor(text);
+        return CopyOut(text, Buffer);
+    } catch (...) {
+        return kolta::driver::kException;
+    }
 }
 
 } // extern "C"

@@ -143,11 +143,11 @@ std::optional<PortSettings> ReportPortSettings(Driver &d, bool longTimeout) {
     const Shell &host = d.Host();
     if (host.ComPort() != 0 && host.BaudRate() != 0)
         return with(host.ComPort(), host.BaudRate(), d.ToolWriteTimeoutSec, d.ToolReadTimeoutSec);
-    // A point-of-sale program: the port and speed of its CommunicationInit,
-    // which the open on demand uses as well, with its time-out both ways.
-    if (d.PortNumber > 0 && d.PortNumber <= 255)
-        return with(static_cast<uint8_t>(d.PortNumber), static_cast<uint32_t>(d.DriverBaudRate),
-                    d.DriverTimeoutSec, d.DriverTimeoutSec);
+    // A point-of-sale program: the port as it opened it last (CommunicationInit,
+    // the open on demand or OpenPort), with the same time-outs.
+    const serial::OpenSettings last = d.link.LastOpen();
+    if (last.port != 0)
+        return with(last.port, last.baudRate, last.writeTimeoutSec, last.readTimeoutSec);
     return std::nullopt;
 }
 

@@ -307,6 +307,8 @@ int32_t Link::OpenComm(uint8_t port, uint32_t baudRate, uint16_t writeTimeoutSec
     CommPort->ReadTimeoutSec = readTimeoutSec;
     int32_t r = CommPort->Setup();
     CommCreated = true;
+    if (r == 0)
+        lastOpen_ = {port, baudRate, writeTimeoutSec, readTimeoutSec};
     return r;
 }
 

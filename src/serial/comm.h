@@ -146,6 +146,14 @@ private:
     NativePort port_;
 };
 
+// How a port was opened.
+struct OpenSettings {
+    uint8_t port = 0; // 0: never opened
+    uint32_t baudRate = 0;
+    uint16_t writeTimeoutSec = 0;
+    uint16_t readTimeoutSec = 0;
+};
+
 class Link {
 public:
     Link();
@@ -159,6 +167,8 @@ public:
                      uint16_t readTimeoutSec);
     int32_t CloseComm();
     bool IsOpen() const;
+    // The settings of the last successful open (the port may have been closed since).
+    OpenSettings LastOpen() const { return lastOpen_; }
     // Lets what was written leave the device, then discards unread input.
     int32_t PurgeBoth();
 
@@ -198,6 +208,7 @@ public:
 private:
     std::unique_ptr<TComm> CommPort;
     bool CommCreated = false;
+    OpenSettings lastOpen_;
     Event hAbortEvent_{false};
     bool ioFailed_ = false;
     int lastOsError_ = 0;

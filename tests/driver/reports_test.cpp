@@ -59,23 +59,24 @@ TEST(ReportPort, SettingsOfTheLongTimeOut) {
         uint8_t comPort;
         uint32_t baudRate;
         int32_t toolWrite, toolRead;
-        int32_t portNumber, driverBaud, driverTimeout;
+        uint32_t openBaud; // the caller's own open of COM4 (0: none)
+        uint16_t openWrite, openRead;
         std::optional<PortSettings> longer, normal;
     };
     const Case cases[] = {
         // The service tool's port, with its own time-outs.
-        {2, 19200, 3, 5, 0, 9600, 5, PortSettings{2, 19200, 3, 90}, PortSettings{2, 19200, 3, 5}},
-        {2, 19200, 10, 120, 4, 9600, 5, PortSettings{2, 19200, 10, 120},
+        {2, 19200, 3, 5, 0, 0, 0, PortSettings{2, 19200, 3, 90}, PortSettings{2, 19200, 3, 5}},
+        {2, 19200, 10, 120, 38400, 7, 7, PortSettings{2, 19200, 10, 120},
          PortSettings{2, 19200, 10, 120}},
-        // A point-of-sale program: the port of its CommunicationInit, its time-out.
-        {0, 9600, 3, 5, 4, 38400, 7, PortSettings{4, 38400, 7, 90}, PortSettings{4, 38400, 7, 7}},
-        {2, 0, 3, 5, 4, 38400, 7, PortSettings{4, 38400, 7, 90}, PortSettings{4, 38400, 7, 7}},
+        // A point-of-sale program: the port as it opened it, with its time-outs.
+        {0, 9600, 3, 5, 38400, 7, 7, PortSettings{4, 38400, 7, 90}, PortSettings{4, 38400, 7, 7}},
+        {2, 0, 3, 5, 38400, 2, 6, PortSettings{4, 38400, 2, 90}, PortSettings{4, 38400, 2, 6}},
         // Nothing known: the port stays as it is.
-        {0, 0, 3, 5, 0, 9600, 5, std::nullopt, std::nullopt},
+        {0, 0, 3, 5, 0, 0, 0, std::nullopt, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.comPort) << "/" << c.baudRate << " "
-                                        << c.portNumber);
+                                        << c.openBaud);
         RecordingShell shell;
         shell.comPort = c.comPort;
         shell.baudRate = c.baudRate;
@@ -83,9 +84,11 @@ TEST(ReportPort, SettingsOfTheLongTimeOut) {
         d.SetShell(&shell);
         d.ToolWriteTimeoutSec = c.toolWrite;
         d.ToolReadTimeoutSec = c.toolRead;
-        d.PortNumber = c.portNumber;
-        d.DriverBaudRate = c.driverBaud;
-        d.DriverTimeoutSec = c.driverTimeout;
+        Pty pty;
+        if (c.openBaud != 0) {
+            ASSERT_EQ(d.link.OpenComm(pty.Bind(4), c.openBaud, c.openWrite, c.openRead), 0);
+            d.link.CloseComm(); // what counts is how it was opened last
+        }
         EXPECT_EQ(ReportPortSettings(d, true), c.longer);
         EXPECT_EQ(ReportPortSettings(d, false), c.normal);
     }
@@ -233,32 +236,36 @@ TEST_F(ReportsTest, FailedPeriodReportLeavesThePortOpenAgain) {
 }
 
 TEST_F(ReportsTest, PointOfSalePeriodReportReopensItsOwnPort) {
-    Open(3);
-    d.PortNumber = port2; // as CommunicationInit leaves it
-    Printer before(pty), during(other);
-    before.PrintDone(3, false).Start();
-    during.Acked(0x29).Expect({9, 9, 1, 2, 3, 1, 0, 0, 0, 1, 0, 1}).PrintDone(3, true).Start();
+    Open(3); // as the caller opened it: 9600 bit/s, 2 s both ways
+    Printer p(pty);
+    p.PrintDone(3, false).Acked(0x29).Expect({9, 9, 1, 2, 3, 1, 0, 0, 0, 1, 0, 1});
+    p.PrintDone(3, true).Start();
     EXPECT_EQ(PeriodReport(d, 0, 99, 12, 31, 0, 1, 1), kOk);
-    EXPECT_TRUE(before.Done());
-    EXPECT_TRUE(during.Done());
+    EXPECT_TRUE(p.Done());
+    const serial::OpenSettings now = d.link.LastOpen();
+    EXPECT_TRUE(d.link.IsOpen());
+    EXPECT_EQ(now.port, port);
+    EXPECT_EQ(now.readTimeoutSec, 2) << "the normal time-out is back";
+    EXPECT_EQ(now.writeTimeoutSec, 2);
+    EXPECT_EQ(now.baudRate, 9600u);
 }
 
 TEST_F(ReportsTest, PortThatWillNotReopenIsReportedAndReopenedLater) {
     Open(3);
-    d.PortNumber = 3;
-    ASSERT_EQ(setenv("KOLTA_COM3", "/nonexistent/kolta-line", 1), 0);
+    d.PortNumber = port; // as CommunicationInit leaves it
+    const std::string var = "KOLTA_COM" + std::to_string(port);
+    ASSERT_EQ(setenv(var.c_str(), "/nonexistent/kolta-line", 1), 0);
     Printer before(pty);
     before.PrintDone(3, false).Start();
     const int32_t r = PeriodReport(d, 1, 5, 1, 31, 5, 2, 28);
     EXPECT_TRUE(before.Done());
-    EXPECT_NE(r, kOk);
-    EXPECT_EQ(r, d.link.OpenComm(3, 9600, 1, 1)) << "the open's own failure";
+    EXPECT_EQ(r, serial::kOpenNotFound) << "the open's own failure";
     EXPECT_FALSE(d.link.IsOpen());
     EXPECT_FALSE(d.Initialised) << "the next operation opens the port again";
-    unsetenv("KOLTA_COM3");
+    pty.Bind(port);
 }
 
-TEST_F(ReportsTest, PeriodReportOnAPortOfUnknownSettingsStaysOnIt) {
+TEST_F(ReportsTest, PeriodReportWithoutTheToolStaysOnTheCallersPort) {
     Open(3);
     Printer p(pty);
     p.PrintDone(3, false).Acked(0x28).Expect({0, 5, 0, 1, 3, 1, 0, 5, 0, 2, 2, 8});
