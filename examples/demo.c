@@ -1,6 +1,8 @@
 /*
  * A point-of-sale program in miniature: connects to the printer on COM1 (see
- * KOLTA_COM1), shows which model answers and whether a receipt may be begun.
+ * KOLTA_COM1), shows which model answers and whether a receipt may be begun,
+ * sets the tax rates when the printer has none, prints a receipt, reads the
+ * clock and the counters and ends the day with the daily report.
  *
  *   KOLTA_COM1=/tmp/kolta-com1 ./kolta-demo [port]
  */
@@ -55,6 +57,51 @@ static int Report(const char *what, int32_t code) {
     return code;
 }
 
+/* The rates A..G: 23 %, 8 %, 5 %, 0 %, not in use, not in use, exempt. */
+static int SetRatesIfMissing(void) {
+    int32_t count = 0;
+    uint32_t r[7] = {0, 0, 0, 0, 0, 0, 0};
+    int32_t code = ReadVAT(&count, &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6]);
+    if (code != 0)
+        return Report("ReadVAT", code);
+    int defined = 0;
+    for (int i = 0; i < count; ++i)
+        defined |= r[i] != 25500;
+    printf("Rates in the printer:  ");
+    for (int i = 0; i < count; ++i)
+        printf(" %c=%u", 'A' + i, (unsigned)r[i]);
+    printf("\n");
+    if (defined)
+        return 0;
+    return Report("SetVAT", SetVAT(&count, 2300, 800, 500, 0, 25500, 25500, 10000));
+}
+
+/* One receipt: three sales (one with a Polish name), one void, a discount,
+ * two payments and an extra line. Names and texts are Windows-1250. */
+static int PrintReceipt(uint8_t version) {
+    uint32_t value = 0;
+    if (Report("ReceiptBegin", ReceiptBegin()) != 0)
+        return 1;
+    value = 0;
+    Report("pReceiptItem", pReceiptItem(1, "Chleb razowy 500g", 2, 0, 1000, 3, "szt", 450,
+                                        &value, (int32_t)version));
+    value = 0;
+    /* "Żółty ser Gouda" */
+    Report("pReceiptItem", pReceiptItem(1, "\xAF\xF3\xB3ty ser Gouda", 1, 0, 350, 3, "kg", 3200,
+                                        &value, (int32_t)version));
+    value = 0;
+    Report("pReceiptItem", pReceiptItem(1, "Woda mineralna 1,5l", 1, 0, 2000, 3, "szt", 199,
+                                        &value, (int32_t)version));
+    value = 0;
+    Report("pReceiptItem (void)", pReceiptItem(0, "Woda mineralna 1,5l", 1, 0, 1000, 3, "szt", 199,
+                                               &value, (int32_t)version));
+    Report("pFillPayment", pFillPayment(1, "GOTOWKA", 2000, 0));
+    Report("pFillPayment", pFillPayment(2, "KARTA", 1000, 0));
+    int32_t free_lines = 0;
+    Report("pFillLines", pFillLines(0, "Dziekujemy za zakupy!", &free_lines));
+    return Report("ReceiptEnd (5 %)", ReceiptEnd(5));
+}
+
 int main(int argc, char **argv) {
     uint8_t port = (uint8_t)(argc > 1 ? atoi(argv[1]) : 1);
     char name[34];
@@ -65,6 +112,28 @@ int main(int argc, char **argv) {
         return 1;
     PrintCp1250("Printer model:         ", name);
     Report("ReceiptConditions", ReceiptConditions());
+
+    if (SetRatesIfMissing() != 0)
+        return 1;
+    /* The device version goes with every item: the identification reads it. */
+    uint8_t answer[512];
+    uint8_t data[512] = {0};
+    uint8_t version = 0;
+    if (RSSequence(254, 4, 0, answer, data) == 0)
+        version = answer[1];
+    if (PrintReceipt(version) != 0)
+        return 1;
+
+    char text[256];
+    int32_t number = 0;
+    if (Report("pReadClock", pReadClock(text)) == 0)
+        PrintCp1250("Printer clock:         ", text);
+    if (Report("ReceiptNumber", ReceiptNumber(&number)) == 0)
+        printf("Receipts today:         %d\n", number);
+    if (Report("DailyReport", DailyReport(0)) != 0)
+        return 1;
+    if (Report("DailyReportNumber", DailyReportNumber(&number)) == 0)
+        printf("Daily report number:    %d\n", number);
 
     Report("CommunicationEnd", CommunicationEnd());
     return 0;

@@ -323,7 +323,9 @@ TEST_F(ReportsTest, NumberReportMapsTheResultByte) {
 TEST_F(ReportsTest, MissingResultByteGives21) {
     Open(3, 1);
     Printer p(pty);
-    p.Identify(7).Acked(0x31).Expect({2, 0, 7, 1, 1}).Start();
+    // The line goes dead where the result byte should come (silence would take
+    // the whole long time-out to show).
+    p.Identify(7).Acked(0x31).Expect({2, 0, 7, 1, 1}).HangUp().Start();
     EXPECT_EQ(MonthlyReport(d, 1, 7, 11), kReadTimeout);
     EXPECT_TRUE(p.Done());
 }
