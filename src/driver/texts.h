@@ -43,3 +43,20 @@ inline constexpr auto kWritingLineFeed = Cp1250("Zapis ilosci wierszy do wysuni�
 inline constexpr auto kOpeningDrawer = Cp1250("Otwarcie szuflady...");
 
 } // namespace kolta::driver::texts
+
+// ---- Service commands and the user data.
+namespace kolta::driver::texts {
+
+inline constexpr auto kWritingPrinterNumber =
+    Cp1250("Zapis numeru drukarki i kodu obsługującego...");
+inline constexpr auto kWritingFeedCount = Cp1250("Zapis ilosci wysuwów...");
+inline constexpr auto kWritingRounding = Cp1250("Zapis typu zaokrąglenia...");
+inline constexpr auto kReadingRounding = Cp1250("Odczyt sposobu zaokrąglenia...");
+inline constexpr auto kDisplayTest = Cp1250("Test wyswietlacza...");
+inline constexpr auto kClearingPriceBuffer = Cp1250("Kasowanie bufora wycen...");
+inline constexpr auto kPromTest = Cp1250("Test pamięci EPROM...");
+inline constexpr auto kSwitchingOff = Cp1250("Wyłączenie drukarki...");
+inline constexpr auto kReadingUserData = Cp1250("Odczyt danych użytkownika...");
+inline constexpr auto kPrintingUserData = Cp1250("Wydruk kontrolny danych użytkownika...");
+
+} // namespace kolta::driver::texts
