@@ -112,6 +112,14 @@ int32_t OpenGuard(Driver &d, bool identify) {
 
 int32_t ReceiptGuard(const Driver &d) { return d.ReceiptOpen ? kReceiptOpen : kOk; }
 
+int32_t StartOperation(Driver &d, std::string_view progress, bool identify, bool receiptGuard) {
+    if (!progress.empty())
+        ShowProgress(d, progress);
+    if (int32_t r = OpenGuard(d, identify); r != kOk)
+        return r;
+    return receiptGuard ? ReceiptGuard(d) : kOk;
+}
+
 int32_t CommunicationInit(Driver &d, uint8_t port, int32_t baudRate, int32_t timeoutSec) {
     // Remember the port, so that a later operation can reopen it after a failure.
     d.PortNumber = port;
@@ -226,10 +234,7 @@ int32_t ReadStatusBytes(Driver &d, StatusRecord &status) {
 }
 
 int32_t ReadLastReceiptNumber(Driver &d, int32_t &number) {
-    ShowProgress(d, texts::kReadingLastReceipt.view());
-    if (int32_t r = OpenGuard(d, true); r != kOk)
-        return r;
-    if (int32_t r = ReceiptGuard(d); r != kOk)
+    if (int32_t r = StartOperation(d, texts::kReadingLastReceipt.view(), true); r != kOk)
         return r;
     uint8_t type = 0;
     uint32_t version = 0;

@@ -41,6 +41,10 @@ void ShowProgress(Driver &d, std::string_view text);
 int32_t OpenGuard(Driver &d, bool identify);
 // 200 while a receipt is open.
 int32_t ReceiptGuard(const Driver &d);
+// How most operations start: the progress text (none when empty), the open
+// guard, and the receipt guard unless receiptGuard is false.
+int32_t StartOperation(Driver &d, std::string_view progress, bool identify,
+                       bool receiptGuard = true);
 
 // One command with an acknowledged answer of answerLen bytes (the ACK
 // included); the data bytes are in d.ex.AnswerBuffer from index 0.

@@ -105,10 +105,7 @@ void DecodeRates(RateFormat format, std::span<const uint8_t> wire, Rates &rates)
 }
 
 int32_t ReadVAT(Driver &d, int32_t &count, Rates &rates) {
-    ShowProgress(d, texts::kReadingRates.view());
-    if (int32_t r = OpenGuard(d, true); r != kOk)
-        return r;
-    if (int32_t r = ReceiptGuard(d); r != kOk)
+    if (int32_t r = StartOperation(d, texts::kReadingRates.view(), true); r != kOk)
         return r;
     auto read = [&](RateFormat format) {
         const RateFormatInfo &info = InfoOf(format);

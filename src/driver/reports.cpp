@@ -77,23 +77,11 @@ int32_t Periodic(Driver &d, uint8_t mode, std::span<const uint8_t> payload) {
     return PrintControl(d, kModeWait, d.DeviceType);
 }
 
-// The pattern most reports share once the port is open: check the printer,
-// ask for the report and wait until it is printed.
-int32_t PrintReport(Driver &d, uint8_t command) {
-    if (int32_t r = ReceiptGuard(d); r != kOk)
-        return r;
-    if (int32_t r = PrintControl(d, kModeCheck, d.DeviceType); r != kOk)
-        return r;
-    if (int32_t r = Ask(d, command, 1); r != kOk)
-        return r;
-    return PrintControl(d, kModeWait, d.DeviceType);
-}
-
 int32_t PrintedReport(Driver &d, std::string_view progress, uint8_t command) {
     ShowProgress(d, progress);
     if (int32_t r = OpenGuard(d, true); r != kOk)
         return r;
-    return PrintReport(d, command);
+    return PrintCommand(d, command);
 }
 
 } // namespace
@@ -152,10 +140,7 @@ std::optional<PortSettings> ReportPortSettings(Driver &d, bool longTimeout) {
 }
 
 int32_t DailyReport(Driver &d, int32_t zerowy) {
-    ShowProgress(d, texts::kDailyReport.view());
-    if (int32_t r = OpenGuard(d, true); r != kOk)
-        return r;
-    if (int32_t r = ReceiptGuard(d); r != kOk)
+    if (int32_t r = StartOperation(d, texts::kDailyReport.view(), true); r != kOk)
         return r;
     if (int32_t r = PrintControl(d, kModeCheck, d.DeviceType); r != kOk)
         return r;
@@ -193,15 +178,12 @@ int32_t FixedDescriptionsReport(Driver &d) {
         return kCmosErased;
     if (s148 & 0x80)
         return kNoControllerLink;
-    return PrintReport(d, kCmdFixedDescriptionsReport);
+    return PrintCommand(d, kCmdFixedDescriptionsReport);
 }
 
 int32_t PeriodReport(Driver &d, int32_t szczegolowy, int32_t rok1, int32_t miesiac1,
                      int32_t dzien1, int32_t rok2, int32_t miesiac2, int32_t dzien2) {
-    ShowProgress(d, texts::kPeriodReport.view());
-    if (int32_t r = OpenGuard(d, true); r != kOk)
-        return r;
-    if (int32_t r = ReceiptGuard(d); r != kOk)
+    if (int32_t r = StartOperation(d, texts::kPeriodReport.view(), true); r != kOk)
         return r;
     auto inRange = [](int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; };
     if ((szczegolowy != 0 && szczegolowy != 1) || !inRange(rok1, 0, 99) ||
@@ -218,10 +200,7 @@ int32_t PeriodReport(Driver &d, int32_t szczegolowy, int32_t rok1, int32_t miesi
 }
 
 int32_t MonthlyReport(Driver &d, int32_t szczegolowy, int32_t rok, int32_t miesiac) {
-    ShowProgress(d, texts::kMonthlyReport.view());
-    if (int32_t r = OpenGuard(d, true); r != kOk)
-        return r;
-    if (int32_t r = ReceiptGuard(d); r != kOk)
+    if (int32_t r = StartOperation(d, texts::kMonthlyReport.view(), true); r != kOk)
         return r;
     // The month goes as digits: a value that has no two digits cannot be sent.
     if ((szczegolowy != 0 && szczegolowy != 1) || !TwoDigits(rok) || !TwoDigits(miesiac))
@@ -237,10 +216,7 @@ int32_t MonthlyReport(Driver &d, int32_t szczegolowy, int32_t rok, int32_t miesi
 }
 
 int32_t NumberReport(Driver &d, int32_t szczegolowy, int32_t od, int32_t doNumer) {
-    ShowProgress(d, texts::kPeriodReport.view());
-    if (int32_t r = OpenGuard(d, true); r != kOk)
-        return r;
-    if (int32_t r = ReceiptGuard(d); r != kOk)
+    if (int32_t r = StartOperation(d, texts::kPeriodReport.view(), true); r != kOk)
         return r;
     if (szczegolowy != 0 && szczegolowy != 1)
         return kParameterOutOfRange;

@@ -50,16 +50,6 @@ void Append(std::vector<uint8_t> &to, std::string_view bytes) {
     to.insert(to.end(), bytes.begin(), bytes.end());
 }
 
-// The progress text, the port opened (the printer identified), and for most
-// operations no receipt open.
-int32_t Begin(Driver &d, std::string_view progress, bool receiptCheck) {
-    if (!progress.empty())
-        ShowProgress(d, progress);
-    if (int32_t r = OpenGuard(d, true); r != kOk)
-        return r;
-    return receiptCheck ? ReceiptGuard(d) : kOk;
-}
-
 // Status 148: an erased clock memory or a lost printer controller stops a
 // service command before it is sent.
 int32_t StatusGuard(Driver &d) {
@@ -219,7 +209,7 @@ int32_t ReceiveBytes(Driver &d, std::span<uint8_t> into) {
 int32_t PrinterNumberWrite(Driver &d, std::string_view kasa, std::string_view kod) {
     if (kasa.size() < 2 || kod.size() < 2)
         return kParameterOutOfRange;
-    if (int32_t r = Begin(d, texts::kWritingPrinterNumber.view(), true); r != kOk)
+    if (int32_t r = StartOperation(d, texts::kWritingPrinterNumber.view(), true, true); r != kOk)
         return r;
     const uint8_t data[4] = {static_cast<uint8_t>(kasa[0]), static_cast<uint8_t>(kasa[1]),
                              static_cast<uint8_t>(kod[0]), static_cast<uint8_t>(kod[1])};
@@ -227,7 +217,7 @@ int32_t PrinterNumberWrite(Driver &d, std::string_view kasa, std::string_view ko
 }
 
 int32_t FeedCountWrite(Driver &d, uint8_t count) {
-    if (int32_t r = Begin(d, texts::kWritingFeedCount.view(), true); r != kOk)
+    if (int32_t r = StartOperation(d, texts::kWritingFeedCount.view(), true, true); r != kOk)
         return r;
     uint8_t type = 0;
     uint32_t version = 0;
@@ -241,14 +231,14 @@ int32_t FeedCountWrite(Driver &d, uint8_t count) {
 int32_t RoundingWrite(Driver &d, uint8_t mode) {
     if (mode > 9)
         return kParameterOutOfRange;
-    if (int32_t r = Begin(d, texts::kWritingRounding.view(), true); r != kOk)
+    if (int32_t r = StartOperation(d, texts::kWritingRounding.view(), true, true); r != kOk)
         return r;
     const uint8_t data[1] = {static_cast<uint8_t>('0' + mode)};
     return SendData(d, kCmdRoundingWrite, 1, data);
 }
 
 int32_t RoundingRead(Driver &d, uint8_t &mode) {
-    if (int32_t r = Begin(d, texts::kReadingRounding.view(), true); r != kOk)
+    if (int32_t r = StartOperation(d, texts::kReadingRounding.view(), true, true); r != kOk)
         return r;
     return ReadDataByte(d, kCmdRoundingRead, mode);
 }
@@ -262,7 +252,7 @@ int32_t SettingsByteRead(Driver &d, uint8_t &value) {
 }
 
 int32_t SettingsRecordRead(Driver &d, uint8_t block, std::array<uint8_t, 3> &bytes) {
-    if (int32_t r = Begin(d, {}, false); r != kOk)
+    if (int32_t r = StartOperation(d, {}, true, false); r != kOk)
         return r;
     const uint8_t data[1] = {block};
     if (int32_t r = SendData(d, kCmdSettingsRecordRead, 1, data); r != kOk)
@@ -280,7 +270,7 @@ int32_t SettingsRecordRead(Driver &d, uint8_t block, std::array<uint8_t, 3> &byt
 }
 
 int32_t SettingsRecordWrite(Driver &d, uint8_t block, const std::array<uint8_t, 3> &bytes) {
-    if (int32_t r = Begin(d, {}, false); r != kOk)
+    if (int32_t r = StartOperation(d, {}, true, false); r != kOk)
         return r;
     const uint8_t data[4] = {block, bytes[0], bytes[1], bytes[2]};
     if (int32_t r = SendData(d, kCmdSettingsRecordWrite, 1, data); r != kOk)
@@ -292,7 +282,7 @@ int32_t SettingsRecordWrite(Driver &d, uint8_t block, const std::array<uint8_t, 
 }
 
 int32_t DateRecordRead(Driver &d, uint8_t kind, std::array<uint8_t, 3> &fields) {
-    if (int32_t r = Begin(d, {}, false); r != kOk)
+    if (int32_t r = StartOperation(d, {}, true, false); r != kOk)
         return r;
     const uint8_t data[1] = {kind};
     if (int32_t r = SendData(d, kCmdDateRecordRead, 1, data); r != kOk)
@@ -313,7 +303,7 @@ int32_t DateRecordRead(Driver &d, uint8_t kind, std::array<uint8_t, 3> &fields) 
 int32_t DateRecordWrite(Driver &d, uint8_t kind, const std::array<uint8_t, 3> &fields) {
     if (std::any_of(fields.begin(), fields.end(), [](uint8_t f) { return f > 99; }))
         return kParameterOutOfRange;
-    if (int32_t r = Begin(d, {}, false); r != kOk)
+    if (int32_t r = StartOperation(d, {}, true, false); r != kOk)
         return r;
     const uint8_t data[4] = {kind, ToBcd(fields[0]), ToBcd(fields[1]), ToBcd(fields[2])};
     if (int32_t r = SendData(d, kCmdDateRecordWrite, 1, data); r != kOk)
@@ -325,7 +315,7 @@ int32_t DateRecordWrite(Driver &d, uint8_t kind, const std::array<uint8_t, 3> &f
 }
 
 int32_t DisplayTest(Driver &d, uint8_t pattern) {
-    if (int32_t r = Begin(d, texts::kDisplayTest.view(), false); r != kOk)
+    if (int32_t r = StartOperation(d, texts::kDisplayTest.view(), true, false); r != kOk)
         return r;
     // Only whether the printer answers counts here.
     uint8_t s148 = 0;
@@ -338,7 +328,7 @@ int32_t DisplayTest(Driver &d, uint8_t pattern) {
 }
 
 int32_t PriceBufferClear(Driver &d) {
-    if (int32_t r = Begin(d, texts::kClearingPriceBuffer.view(), false); r != kOk)
+    if (int32_t r = StartOperation(d, texts::kClearingPriceBuffer.view(), true, false); r != kOk)
         return r;
     if (int32_t r = StatusGuard(d); r != kOk)
         return r;
@@ -348,34 +338,28 @@ int32_t PriceBufferClear(Driver &d) {
 }
 
 int32_t PromTest(Driver &d) {
-    if (int32_t r = Begin(d, texts::kPromTest.view(), false); r != kOk)
+    if (int32_t r = StartOperation(d, texts::kPromTest.view(), true, false); r != kOk)
         return r;
     if (int32_t r = StatusGuard(d); r != kOk)
         return r;
-    if (int32_t r = ReceiptGuard(d); r != kOk)
-        return r;
-    if (int32_t r = PrintControl(d, kModeCheck, d.DeviceType); r != kOk)
-        return r;
-    if (int32_t r = Ask(d, kCmdPromTest, 1); r != kOk)
-        return r;
-    return PrintControl(d, kModeWait, d.DeviceType);
+    return PrintCommand(d, kCmdPromTest);
 }
 
 int32_t RemoteSwitchOff(Driver &d) {
-    if (int32_t r = Begin(d, texts::kSwitchingOff.view(), false); r != kOk)
+    if (int32_t r = StartOperation(d, texts::kSwitchingOff.view(), true, false); r != kOk)
         return r;
     const uint8_t data[5] = {'0', '0', '0', '0', '0'};
     return SendData(d, kCmdRemoteSwitchOff, 1, data);
 }
 
 int32_t StatusByteF3Read(Driver &d, uint8_t &s243) {
-    if (int32_t r = Begin(d, texts::kReadingStatus.view(), false); r != kOk)
+    if (int32_t r = StartOperation(d, texts::kReadingStatus.view(), true, false); r != kOk)
         return r;
     return ReadDataByte(d, kCmdStatusF3, s243);
 }
 
 int32_t ReadLockState(Driver &d, uint8_t &s94, uint8_t &s96) {
-    if (int32_t r = Begin(d, {}, false); r != kOk)
+    if (int32_t r = StartOperation(d, {}, true, false); r != kOk)
         return r;
     uint8_t lock = 0, other = 0;
     if (int32_t r = ReadStatus(d, kStatusLock, lock); r != kOk)
@@ -409,7 +393,7 @@ int32_t UserDataRead(Driver &d, int32_t lineCount, UserDataLines &data) {
     if (lineCount < 0 || lineCount > static_cast<int32_t>(kUserLines))
         return kParameterOutOfRange;
     data = UserDataLines{};
-    if (int32_t r = Begin(d, texts::kReadingUserData.view(), false); r != kOk)
+    if (int32_t r = StartOperation(d, texts::kReadingUserData.view(), true, false); r != kOk)
         return r;
     uint8_t status = 0;
     if (int32_t r = ReadStatus(d, kStatusPrinter, status); r != kOk)
@@ -481,7 +465,7 @@ int32_t UserDataLineWrite(Driver &d, uint8_t line, uint8_t attribute, std::strin
     // number would make another command (0x3A itself erases the advertising).
     if (!frames && (line < 1 || line > 4))
         return kParameterOutOfRange;
-    if (int32_t r = Begin(d, {}, false); r != kOk)
+    if (int32_t r = StartOperation(d, {}, true, false); r != kOk)
         return r;
     if (!frames) {
         const auto block = HeaderLineBlock(text, attribute & kShortLineBit);
@@ -500,7 +484,7 @@ int32_t UserDataLineWrite(Driver &d, uint8_t line, uint8_t attribute, std::strin
 
 int32_t UserDataWrite(Driver &d, const std::array<uint8_t, 3> &attributes,
                       const std::array<std::string_view, 3> &texts) {
-    if (int32_t r = Begin(d, {}, false); r != kOk)
+    if (int32_t r = StartOperation(d, {}, true, false); r != kOk)
         return r;
     if (int32_t r = StatusGuard(d); r != kOk)
         return r;
@@ -519,7 +503,7 @@ int32_t UserDataSelect(Driver &d, uint8_t selector) {
 }
 
 int32_t AdvertLineWrite(Driver &d, uint8_t line, std::string_view text) {
-    if (int32_t r = Begin(d, {}, false); r != kOk)
+    if (int32_t r = StartOperation(d, {}, true, false); r != kOk)
         return r;
     if (int32_t r = StatusGuard(d); r != kOk)
         return r;
@@ -530,7 +514,7 @@ int32_t AdvertLineWrite(Driver &d, uint8_t line, std::string_view text) {
 }
 
 int32_t AdvertLineRead(Driver &d, uint8_t line, std::string &text, uint8_t &attribute) {
-    if (int32_t r = Begin(d, {}, false); r != kOk)
+    if (int32_t r = StartOperation(d, {}, true, false); r != kOk)
         return r;
     if (int32_t r = StatusGuard(d); r != kOk)
         return r;
@@ -550,7 +534,7 @@ int32_t AdvertLineRead(Driver &d, uint8_t line, std::string &text, uint8_t &attr
 }
 
 int32_t AdvertErase(Driver &d) {
-    if (int32_t r = Begin(d, {}, false); r != kOk)
+    if (int32_t r = StartOperation(d, {}, true, false); r != kOk)
         return r;
     if (int32_t r = Ask(d, kCmdAdvertErase, 2); r != kOk)
         return r;

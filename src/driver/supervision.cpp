@@ -150,10 +150,7 @@ int32_t PrintControl(Driver &d, int32_t mode, uint8_t deviceType) {
 }
 
 int32_t PrintResume(Driver &d) {
-    ShowProgress(d, texts::kResuming.view());
-    if (int32_t r = OpenGuard(d, false); r != kOk)
-        return r;
-    if (int32_t r = ReceiptGuard(d); r != kOk)
+    if (int32_t r = StartOperation(d, texts::kResuming.view(), false); r != kOk)
         return r;
     uint8_t s149 = 0;
     KOLTA_READ(149, s149);
@@ -165,10 +162,7 @@ int32_t PrintResume(Driver &d) {
 }
 
 int32_t ReceiptConditions(Driver &d) {
-    ShowProgress(d, texts::kReceiptConditions.view());
-    if (int32_t r = OpenGuard(d, false); r != kOk)
-        return r;
-    if (int32_t r = ReceiptGuard(d); r != kOk)
+    if (int32_t r = StartOperation(d, texts::kReceiptConditions.view(), false); r != kOk)
         return r;
     uint8_t type = 0;
     uint32_t version = 0;
@@ -198,10 +192,7 @@ int32_t ReceiptConditions(Driver &d) {
 }
 
 int32_t CheckReceiptConditions(Driver &d) {
-    ShowProgress(d, texts::kReceiptConditions.view());
-    if (int32_t r = OpenGuard(d, false); r != kOk)
-        return r;
-    if (int32_t r = ReceiptGuard(d); r != kOk)
+    if (int32_t r = StartOperation(d, texts::kReceiptConditions.view(), false); r != kOk)
         return r;
     FourStatuses s;
     if (int32_t r = ReadFour(d, s); r != kOk)
@@ -274,6 +265,16 @@ int32_t RatesPresent(Driver &d, uint8_t &present) {
             return kOk;
         }
     return kNoRates;
+}
+
+int32_t PrintCommand(Driver &d, uint8_t command) {
+    if (int32_t r = ReceiptGuard(d); r != kOk)
+        return r;
+    if (int32_t r = PrintControl(d, kModeCheck, d.DeviceType); r != kOk)
+        return r;
+    if (int32_t r = Ask(d, command, 1); r != kOk)
+        return r;
+    return PrintControl(d, kModeWait, d.DeviceType);
 }
 
 #undef KOLTA_READ

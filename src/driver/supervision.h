@@ -21,4 +21,8 @@ int32_t CheckPeriodReportConditions(Driver &d);
 int32_t IsFiscalMode(Driver &d, int32_t &fiscal);
 int32_t RatesPresent(Driver &d, uint8_t &present);
 
+// A command that prints, on an open port: refused while a receipt is open;
+// the printer checked, the command sent (ACK expected), the print waited out.
+int32_t PrintCommand(Driver &d, uint8_t command);
+
 } // namespace kolta::driver
