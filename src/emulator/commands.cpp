@@ -1,19 +1,14 @@
 // The commands of identification, status, counters, rates and status blocks.
+#include <algorithm>
 #include <string>
 
 #include "engine.h"
+#include "printouts.h"
 #include "texts.h"
 
 namespace kolta::emu {
 
 namespace {
-
-// Refuses the command on a model that does not keep it.
-bool Keeps(Request &r, bool kept) {
-    if (!kept)
-        r.Nak(std::string(texts::kNotOnThisModel) + std::to_string(r.Command()));
-    return kept;
-}
 
 using StatusOf = uint8_t (*)(const State &);
 
@@ -49,6 +44,50 @@ Engine::Handler RateTable(RateFormat format) {
         }
         if (Keeps(r, kept))
             r.Ack(data);
+    };
+}
+
+// Why the printer will not take new rates now; empty when it will. The rates
+// change only at the start of a fiscal day, before its first receipt.
+std::string_view RateWriteRefusal(const State &s) {
+    if (s.receipt.open)
+        return texts::kReceiptAlreadyOpen;
+    if (s.receiptNumber != 0)
+        return texts::kReceiptsSinceReport;
+    if (s.readOnly)
+        return texts::kReadOnlyModule;
+    return {};
+}
+
+// Acknowledged before its data; the table is then stored and printed, or,
+// when a value is no rate, kept as it was (the driver's read-back tells).
+Engine::Handler RateWrite(RateFormat format) {
+    return [format](Request &r) {
+        std::string_view refusal;
+        bool kept = false;
+        {
+            auto p = r.Lock();
+            kept = RateFormatOf(p->model.type) == format;
+            refusal = RateWriteRefusal(*p);
+        }
+        if (!Keeps(r, kept))
+            return;
+        if (!refusal.empty()) {
+            r.Nak(refusal);
+            return;
+        }
+        r.Ack();
+        Bytes data;
+        if (!r.ReadData(data, RateTableSize(format)))
+            return;
+        const auto rates = DecodeRates(data, format);
+        auto p = r.Lock();
+        if (!rates) {
+            p->lastRefusal = texts::kBadRates;
+            return;
+        }
+        std::copy(rates->begin(), rates->end(), p->rates.begin());
+        p.StartPrint(RatesPrintout(*p, PrinterTime(*p)));
     };
 }
 
@@ -163,6 +202,11 @@ void InstallStandardCommands(Engine &e) {
     e.Register(209, RateTable(RateFormat::Seven));
     e.Register(208, RateTable(RateFormat::Six));
     e.Register(112, RateTable(RateFormat::Four));
+    e.Register(0xD5, RateWrite(RateFormat::Seven));
+    e.Register(0xD4, RateWrite(RateFormat::Six));
+    e.Register(0x44, RateWrite(RateFormat::Four));
+
+    InstallReceiptCommands(e);
 
     // Status blocks and the SD-card state frame.
     e.RegisterBlock(101, FramePayload(SdStatePayload));

@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include <optional>
 #include <utility>
 
 #include "texts.h"
@@ -15,6 +16,10 @@ public:
     TracingLine(Line &line, Engine &engine) : line_(line), engine_(engine) {}
 
     ReadResult Read(uint8_t &b, int timeoutMs) override {
+        if (pushedBack_) {
+            b = *std::exchange(pushedBack_, std::nullopt);
+            return ReadResult::Byte;
+        }
         ReadResult r = line_.Read(b, timeoutMs);
         if (r == ReadResult::Byte && engine_.Tracing())
             received_.push_back(b);
@@ -29,6 +34,9 @@ public:
         return line_.Write(data, n);
     }
 
+    // The next Read gives this byte again.
+    void PushBack(uint8_t b) { pushedBack_ = b; }
+
     void Flush() {
         if (!received_.empty())
             engine_.Trace(TraceDirection::Received, std::exchange(received_, {}));
@@ -38,6 +46,7 @@ private:
     Line &line_;
     Engine &engine_;
     Bytes received_;
+    std::optional<uint8_t> pushedBack_;
 };
 
 std::string Number(uint8_t n) {
@@ -111,6 +120,12 @@ void Request::FrameAnswer(const Bytes &payload) {
     Send(answer);
 }
 
+bool Keeps(Request &r, bool kept) {
+    if (!kept)
+        r.Nak(std::string(texts::kNotOnThisModel) + Number(r.Command()));
+    return kept;
+}
+
 // -------------------------------------------------------------------- engine
 
 void Engine::Register(uint8_t command, Handler handler) {
@@ -158,10 +173,20 @@ Engine::End Engine::Serve(Line &rawLine) {
         if (b != kEsc)
             continue; // noise between commands
         uint8_t command = kEsc;
-        ReadResult r = ReadResult::Byte;
-        // A repeated ESC starts the command afresh.
-        while (r == ReadResult::Byte && command == kEsc)
-            r = line.Read(command, DataTimeout());
+        ReadResult r = line.Read(command, DataTimeout());
+        // ESC is a command byte of its own, the receipt discount: ESC 0x1B and
+        // the percent, 1..99, inside a receipt. Anywhere else a repeated ESC
+        // is a stray one (the driver stops an exchange after its ESC once the
+        // line has failed) and the command starts afresh.
+        while (r == ReadResult::Byte && command == kEsc) {
+            uint8_t next = kEsc;
+            r = line.Read(next, DataTimeout());
+            if (r == ReadResult::Byte && next >= 1 && next <= 99 && printer_.Lock()->receipt.open) {
+                line.PushBack(next);
+                break;
+            }
+            command = next;
+        }
         if (r == ReadResult::Closed)
             return End::Closed;
         if (r == ReadResult::TimedOut)

@@ -98,6 +98,9 @@ private:
     bool abandoned_ = false;
 };
 
+// Refuses the command with NAK on a model that does not keep it; true when it does.
+bool Keeps(Request &r, bool kept);
+
 class Engine {
 public:
     using Handler = std::function<void(Request &)>;
@@ -141,5 +144,8 @@ private:
 // The commands every model answers, as far as the emulator knows them; each
 // handler checks itself whether the model keeps its command.
 void InstallStandardCommands(Engine &engine);
+// The receipt's commands, from its begin to its close or cancel, and the
+// totals since the daily report (part of the standard set).
+void InstallReceiptCommands(Engine &engine);
 
 } // namespace kolta::emu

@@ -31,6 +31,11 @@ int RateCount(RateFormat format) {
     return 7;
 }
 
+std::size_t RateTableSize(RateFormat format) {
+    const auto count = static_cast<std::size_t>(RateCount(format));
+    return format == RateFormat::Four ? count : 2 * count;
+}
+
 std::string_view ModelName(uint8_t type) {
     static constexpr std::array<std::string_view, kTypeCount> kNames = {
         "QZ300A 5-stawkowa",

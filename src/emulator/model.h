@@ -2,6 +2,7 @@
 // identification commands, which rate table it keeps and which commands it knows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -26,6 +27,8 @@ enum class RateFormat {
 
 RateFormat RateFormatOf(uint8_t type);
 int RateCount(RateFormat format);
+// Bytes of the whole table on the wire.
+std::size_t RateTableSize(RateFormat format);
 
 // The name the driver gives the model (UTF-8).
 std::string_view ModelName(uint8_t type);

@@ -1,5 +1,10 @@
 #include "printer.h"
 
+#include <utility>
+
+#include "printouts.h"
+#include "texts.h"
+
 namespace kolta::emu {
 
 void Printer::Locked::StartPrint(std::string_view document) {
@@ -10,6 +15,18 @@ void Printer::Locked::StartPrint(std::string_view document) {
     const int paperOutAfter = f.paperOutAfter.value_or(-1);
     f.paperOutAfter.reset();
     StartJob(printer_->state_, printer_->state_.printPolls, paperOutAfter);
+}
+
+void Printer::Locked::CancelReceipt(uint8_t reason, std::string_view why) {
+    State &s = printer_->state_;
+    if (!s.receipt.open)
+        return;
+    const Receipt dropped = std::exchange(s.receipt, Receipt{});
+    s.receiptCancelled = true;
+    s.cancelReason = reason;
+    s.lastRefusal = std::string(why);
+    if (!dropped.entries.empty())
+        StartPrint(CancelledReceiptPrintout(s, dropped, PrinterTime(s)));
 }
 
 State Printer::Snapshot() const {
@@ -64,6 +81,18 @@ void FaultControl::PaperOutDuringNextJob(int afterPolls) {
 
 void FaultControl::PrinterFailure(bool on) {
     printer_.Lock()->printerFailure = on;
+}
+
+void FaultControl::CancelReceipt(uint8_t reason) {
+    printer_.Lock().CancelReceipt(reason, texts::kCancelledByPrinter);
+}
+
+void FaultControl::PaperOutAtItem(int n) {
+    printer_.Lock().Faults().paperOutAtItem = n;
+}
+
+void FaultControl::NakNextClose() {
+    printer_.Lock().Faults().nakClose = true;
 }
 
 void FaultControl::LineErrorAtNextCommand() {

@@ -18,13 +18,15 @@ namespace kolta::emu {
 
 // Faults armed for the commands to come. Each is used up when it strikes.
 struct PendingFaults {
-    int nak = 0;                      // answer NAK (21) to the next n commands
-    int silent = 0;                   // answer nothing to the next n commands
-    std::optional<uint8_t> wrongByte; // answer this byte alone to the next command
-    std::optional<std::size_t> cutAt; // send only this many bytes of the next answer
-    std::optional<int> paperOutAfter; // the next print job runs out of paper after n polls
-    bool lineError = false;           // call the line-error hook at the next command
-    bool hangUp = false;              // close the line at the next command
+    int nak = 0;                       // answer NAK (21) to the next n commands
+    int silent = 0;                    // answer nothing to the next n commands
+    std::optional<uint8_t> wrongByte;  // answer this byte alone to the next command
+    std::optional<std::size_t> cutAt;  // send only this many bytes of the next answer
+    std::optional<int> paperOutAfter;  // the next print job runs out of paper after n polls
+    std::optional<int> paperOutAtItem; // the paper runs out at the nth item command from now
+    bool nakClose = false;             // refuse the next close of a receipt
+    bool lineError = false;            // call the line-error hook at the next command
+    bool hangUp = false;               // close the line at the next command
 };
 
 class Printer {
@@ -40,6 +42,10 @@ public:
         // Starts printing a document (UTF-8): it goes to the journal and the
         // status bytes show it printing for the state's printPolls polls.
         void StartPrint(std::string_view document);
+        // The printer gives the receipt under way up: it is dropped, status
+        // 149 bit 4 and status 80 (the reason) tell the driver, and what it
+        // held is printed as cancelled. Nothing happens without a receipt.
+        void CancelReceipt(uint8_t reason, std::string_view why);
 
     private:
         friend class Printer;
@@ -87,6 +93,16 @@ public:
     // The next print job runs out of paper after this many polls of its status.
     void PaperOutDuringNextJob(int afterPolls = 1);
     void PrinterFailure(bool on);
+    // The printer gives the receipt under way up now, as after a fault of its
+    // own (see Printer::Locked::CancelReceipt). Items are sent unanswered and
+    // may still be on the line: after an answered exchange they have been taken.
+    void CancelReceipt(uint8_t reason = kCancelFault);
+    // The paper runs out as the nth item command from now arrives. The printer
+    // keeps taking the receipt; its printout stands until paper is loaded and
+    // the print resumed (command 42).
+    void PaperOutAtItem(int n = 1);
+    // Refuse the next close command (0x24) with NAK; the receipt is given up.
+    void NakNextClose();
     // Fire the line-error hook when the next command arrives (then answer it).
     void LineErrorAtNextCommand();
     // Close the line when the next command arrives, without answering it.

@@ -71,6 +71,10 @@ std::string PrintPattern(const State &s) {
     return p;
 }
 
+std::time_t PrinterTime(const State &s) {
+    return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + s.clockOffset);
+}
+
 bool JobActive(const State &s) {
     return s.job.phase != PrintJob::Phase::Idle;
 }
@@ -120,6 +124,15 @@ void LoadPaper(State &s) {
         s.job.phase = PrintJob::Phase::Stopped;
 }
 
+void RunOutOfPaper(State &s) {
+    s.paper = false;
+    if (s.job.phase == PrintJob::Phase::Printing) {
+        s.job.phase = PrintJob::Phase::PaperOut;
+        s.job.paperOutIn = -1;
+        s.job.remaining = std::max(s.job.remaining, 1);
+    }
+}
+
 bool ResumeJob(State &s) {
     if (!s.paper)
         return false;
@@ -159,10 +172,64 @@ Bytes EncodeRates(const State &s, RateFormat format) {
     return out;
 }
 
+std::optional<std::vector<uint32_t>> DecodeRates(const Bytes &data, RateFormat format) {
+    if (data.size() != RateTableSize(format))
+        return std::nullopt;
+    std::vector<uint32_t> rates;
+    for (int i = 0; i < RateCount(format); ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        uint32_t v = 0;
+        switch (format) {
+        case RateFormat::Seven: {
+            const unsigned w = data[2 * at] * 256u + data[2 * at + 1];
+            if (w >= 0x8000)
+                v = kRateUnused;
+            else if (w == 0x4000)
+                v = kRateExempt;
+            else if (w <= kRateExempt)
+                v = w; // 10000 itself reads as exempt too
+            else
+                return std::nullopt;
+            break;
+        }
+        case RateFormat::Six: {
+            const unsigned w = data[2 * at] * 256u + data[2 * at + 1];
+            if (w >= 0xFF00)
+                v = kRateUnused;
+            else if (w <= kRateExempt)
+                v = w;
+            else
+                return std::nullopt;
+            break;
+        }
+        case RateFormat::Four:
+            // Whole percent; 100 is the exempt value as the driver sends it.
+            if (data[at] == 255)
+                v = kRateUnused;
+            else if (data[at] <= 100)
+                v = data[at] * 100u;
+            else
+                return std::nullopt;
+            break;
+        }
+        rates.push_back(v);
+    }
+    return rates;
+}
+
 bool RatesDefined(const State &s) {
     const auto count = static_cast<std::size_t>(RateCount(RateFormatOf(s.model.type)));
     return std::any_of(s.rates.begin(), s.rates.begin() + static_cast<std::ptrdiff_t>(count),
                        [](uint32_t v) { return v != kRateUnused; });
+}
+
+std::optional<uint32_t> RateOf(const State &s, std::size_t letter) {
+    const auto count = static_cast<std::size_t>(RateCount(RateFormatOf(s.model.type)));
+    if (letter < count)
+        return s.rates[letter] == kRateUnused ? std::nullopt : std::optional(s.rates[letter]);
+    if (letter == kLetters - 1)
+        return kRateExempt;
+    return std::nullopt;
 }
 
 Bytes SdStatePayload(const State &s) {

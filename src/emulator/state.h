@@ -1,5 +1,6 @@
 // The inner state of the emulated printer and everything derived from it: the
-// status bytes, the print job, the rate table on the wire and the status blocks.
+// status bytes, the print job, the rate table on the wire, the receipt under
+// way with the day's totals, and the status blocks.
 //
 // The printer keeps one set of status bytes and reports it under two sets of
 // command numbers: the one-byte status commands 155, 148, 149 and 150 answer
@@ -7,15 +8,17 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model.h"
+#include "receipt.h"
 
 namespace kolta::emu {
-
-using Bytes = std::vector<uint8_t>;
 
 // Tax-rate values as the driver's callers see them (hundredths of a percent).
 inline constexpr uint32_t kRateExempt = 10000;
@@ -70,8 +73,13 @@ struct State {
     uint8_t status144 = 0;
     uint8_t status159 = 0;
 
-    // Receipts issued since the last daily report (commands 102 and 247).
+    // Receipts issued since the last daily report (commands 102 and 247); the
+    // last one's number on its printout.
     uint16_t receiptNumber = 0;
+    // The receipt under way (command 0x21 to its close or cancel).
+    Receipt receipt;
+    // Sales per rate letter since the last daily report, after discounts (command 0xDA).
+    LetterTotals totals{};
     // Answer of command 245: 7 = change to the euro due (SARO), 13 = cache memory
     // full, 14 = sales blocked (SARO E family).
     uint8_t fiscalRule = 0;
@@ -80,6 +88,13 @@ struct State {
 
     // Rates A..G in the callers' values; a model keeps as many as its format holds.
     std::array<uint32_t, 7> rates = {2300, 800, 500, 0, kRateUnused, kRateUnused, kRateExempt};
+
+    // The user data: the shop's name, address and tax number, UTF-8, printed
+    // at the head of every document.
+    std::vector<std::string> header = {"SKLEP SPOŻYWCZY \"POD LIPĄ\"", "ul. Długa 1", "90-001 Łódź",
+                                       "NIP 725-000-00-00"};
+    // The printer's clock less the machine's.
+    std::chrono::seconds clockOffset{0};
 
     // How many polls of the printing status a document takes.
     int printPolls = 3;
@@ -107,6 +122,9 @@ uint8_t Status93(const State &s);
 // The print-progress pattern the driver builds from status 148 and 149 ("000" = done).
 std::string PrintPattern(const State &s);
 
+// The printer's clock.
+std::time_t PrinterTime(const State &s);
+
 // The print job.
 bool JobActive(const State &s);
 // Starts a document of `polls` polls (added to one under way); with
@@ -115,12 +133,22 @@ void StartJob(State &s, int polls, int paperOutAfter = -1);
 // One poll of the printing status has been answered.
 void AdvanceJob(State &s);
 void LoadPaper(State &s);
+// The paper runs out now; a document being printed stops.
+void RunOutOfPaper(State &s);
 // The resume command: false when there is no paper to go on with.
 bool ResumeJob(State &s);
 
 // The rate table as its read command answers it (data bytes after the ACK).
 Bytes EncodeRates(const State &s, RateFormat format);
+// The rates A.. that a write command's data bytes carry (RateTableSize of
+// them), in the callers' values; none when a rate is no rate (100 % or more,
+// or outside the format's markers). A 4-rate table keeps whole percent.
+std::optional<std::vector<uint32_t>> DecodeRates(const Bytes &data, RateFormat format);
 bool RatesDefined(const State &s);
+// The rate an item of this letter (0..6) is booked at; none when the model
+// has no such rate or it is not in use. Models whose table stops short of G
+// sell exempt goods under G.
+std::optional<uint32_t> RateOf(const State &s, std::size_t letter);
 
 // Block payloads.
 Bytes SdStatePayload(const State &s); // block 101 and the "LeS" frame

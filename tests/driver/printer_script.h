@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "driver/driver.h"
+#include "identification_answers.h"
 #include "pty.h"
 #include "scripted_peer.h"
 
@@ -56,17 +57,9 @@ public:
     }
     PrinterScript &ReceiptStatus(uint8_t value = 0) { return Command(0x95, {value}); }
     PrinterScript &Identify(uint8_t type, uint8_t version = 1) {
-        struct Answer {
-            uint8_t b;
-            int c; // -1: NAK to 254, -2: 254 not asked
-        };
-        static constexpr Answer answers[] = {
-            {2, -2},  {17, -2}, {44, -1},  {44, 0x7B}, {5, -2},   {18, -1},  {18, 0x7B},
-            {44, '|'}, {18, '}'}, {99, -2}, {44, 128},  {44, 129}, {18, 130},
-        };
-        const Answer a = answers[type];
+        const IdentificationAnswer a = IdentificationOf(type);
         Command(255, {6, a.b});
-        if (a.c == -1)
+        if (a.c == kNak254)
             Command(254, {21});
         else if (a.c >= 0)
             Command(254, {6, static_cast<uint8_t>(a.c), version, 0});

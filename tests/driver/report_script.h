@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "identification_answers.h"
 #include "pty.h"
 #include "scripted_peer.h"
 
@@ -53,17 +54,9 @@ public:
     }
     // The answers to commands 255 and 254 that identify the printer as type.
     Printer &Identify(uint8_t type) {
-        struct Answer {
-            uint8_t b;
-            int c; // -1: NAK to 254, -2: no 254 asked
-        };
-        static constexpr Answer answers[] = {
-            {2, -2},  {17, -2}, {44, -1},  {44, 0x7B}, {5, -2},   {18, -1},  {18, 0x7B},
-            {44, '|'}, {18, '}'}, {99, -2}, {44, 128},  {44, 129}, {18, 130},
-        };
-        const Answer a = answers[type];
+        const test::IdentificationAnswer a = test::IdentificationOf(type);
         Acked(255, {a.b});
-        if (a.c == -1)
+        if (a.c == test::kNak254)
             Refused(254);
         else if (a.c >= 0)
             Acked(254, {static_cast<uint8_t>(a.c), 1, 0});

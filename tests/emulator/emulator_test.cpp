@@ -483,7 +483,8 @@ TEST_F(EmulatorTest, RegisteredHandlersReadDataAndAnswerRecordsAndFrames) {
 
 TEST_F(EmulatorTest, CommandLogListsWhatWasReceivedAndNoiseIsIgnored) {
     Start();
-    for (uint8_t noise : {0x00, 0x41, 0x06})
+    // A stray ESC (an exchange the driver gave up after its first byte) included.
+    for (uint8_t noise : {0x00, 0x41, 0x06, 0x1B})
         ASSERT_TRUE(link.WriteByte(noise));
     EXPECT_EQ(Run(149, 1), driver::kOk);
     EXPECT_EQ(Run(155, 1), driver::kOk);
