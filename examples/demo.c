@@ -95,8 +95,8 @@ static int PrintReceipt(uint8_t version) {
     value = 0;
     Report("pReceiptItem (void)", pReceiptItem(0, "Woda mineralna 1,5l", 1, 0, 1000, 3, "szt", 199,
                                                &value, (int32_t)version));
-    Report("pFillPayment", pFillPayment(1, "GOTOWKA", 2000, 0));
-    Report("pFillPayment", pFillPayment(2, "KARTA", 1000, 0));
+    Report("pFillPayment", pFillPayment(1, "GOTOWKA", 1000, 0));
+    Report("pFillPayment", pFillPayment(2, "KARTA", 680, 0));
     int32_t free_lines = 0;
     Report("pFillLines", pFillLines(0, "Dziekujemy za zakupy!", &free_lines));
     return Report("ReceiptEnd (5 %)", ReceiptEnd(5));
