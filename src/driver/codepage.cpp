@@ -2,36 +2,14 @@
 
 #include <array>
 
+#include "common/cp852.h"
+
 namespace kolta::driver {
 
 namespace {
 
-struct Letter {
-    uint8_t cp1250;
-    uint8_t cp852;
-};
-
-// Ą Ć Ę Ł Ń Ó Ś Ź Ż ą ć ę ł ń ó ś ź ż
-constexpr std::array<Letter, 18> kLetters = {{
-    {0xA5, 0xA4},
-    {0xC6, 0x8F},
-    {0xCA, 0xA8},
-    {0xA3, 0x9D},
-    {0xD1, 0xE3},
-    {0xD3, 0xE0},
-    {0x8C, 0x97},
-    {0x8F, 0x8D},
-    {0xAF, 0xBD},
-    {0xB9, 0xA5},
-    {0xE6, 0x86},
-    {0xEA, 0xA9},
-    {0xB3, 0x88},
-    {0xF1, 0xE4},
-    {0xF3, 0xA2},
-    {0x9C, 0x98},
-    {0x9F, 0xAB},
-    {0xBF, 0xBE},
-}};
+using text::kPolishLetters;
+using Letter = text::PolishLetter;
 
 using Table = std::array<uint8_t, 256>;
 
@@ -39,7 +17,7 @@ constexpr Table MakeTable(bool toPrinter) {
     Table t{};
     for (std::size_t i = 0; i < t.size(); ++i)
         t[i] = static_cast<uint8_t>(i);
-    for (const Letter &l : kLetters) {
+    for (const Letter &l : kPolishLetters) {
         if (toPrinter)
             t[l.cp1250] = l.cp852;
         else
@@ -61,7 +39,7 @@ std::string Convert(std::string_view text, const Table &table) {
 } // namespace
 
 bool IsPolishLetter(uint8_t cp1250) {
-    for (const Letter &l : kLetters)
+    for (const Letter &l : kPolishLetters)
         if (l.cp1250 == cp1250)
             return true;
     return false;

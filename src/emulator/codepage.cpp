@@ -2,45 +2,31 @@
 
 #include <array>
 
+#include "common/cp1250.h"
+#include "common/cp852.h"
+
 namespace kolta::emu {
 
 namespace {
 
-struct Letter {
-    uint8_t cp852;
-    std::string_view utf8;
-};
+// The code page 852 byte of a Windows-1250 one, and back; 0 when it is neither
+// ASCII nor a Polish letter.
+uint8_t Cp1250To852(uint8_t b) {
+    if (b < 0x80)
+        return b;
+    for (const text::PolishLetter &l : text::kPolishLetters)
+        if (l.cp1250 == b)
+            return l.cp852;
+    return 0;
+}
 
-constexpr std::array<Letter, 18> kPolish = {{
-    {0xA4, "Ą"},
-    {0x8F, "Ć"},
-    {0xA8, "Ę"},
-    {0x9D, "Ł"},
-    {0xE3, "Ń"},
-    {0xE0, "Ó"},
-    {0x97, "Ś"},
-    {0x8D, "Ź"},
-    {0xBD, "Ż"},
-    {0xA5, "ą"},
-    {0x86, "ć"},
-    {0xA9, "ę"},
-    {0x88, "ł"},
-    {0xE4, "ń"},
-    {0xA2, "ó"},
-    {0x98, "ś"},
-    {0xAB, "ź"},
-    {0xBE, "ż"},
-}};
-
-// Length of the UTF-8 sequence that starts with byte c (1 for a stray byte).
-std::size_t SequenceLength(unsigned char c) {
-    if (c >= 0xF0)
-        return 4;
-    if (c >= 0xE0)
-        return 3;
-    if (c >= 0xC0)
-        return 2;
-    return 1;
+uint8_t Cp852To1250(uint8_t b) {
+    if (b < 0x80)
+        return b;
+    for (const text::PolishLetter &l : text::kPolishLetters)
+        if (l.cp852 == b)
+            return l.cp1250;
+    return 0;
 }
 
 } // namespace
@@ -49,20 +35,11 @@ std::vector<uint8_t> Utf8ToCp852(std::string_view utf8) {
     std::vector<uint8_t> out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out.push_back(c);
-            ++i;
-            continue;
-        }
-        const std::size_t len = SequenceLength(c);
-        const std::string_view seq = utf8.substr(i, len);
-        uint8_t b = '?';
-        for (const Letter &l : kPolish)
-            if (l.utf8 == seq)
-                b = l.cp852;
-        out.push_back(b);
-        i += len;
+        uint8_t b = 0;
+        uint8_t printer = '?';
+        if (text::EncodeCp1250(text::DecodeUtf8(utf8, i), b) && (b == 0 || Cp1250To852(b) != 0))
+            printer = Cp1250To852(b);
+        out.push_back(printer);
     }
     return out;
 }
@@ -70,15 +47,11 @@ std::vector<uint8_t> Utf8ToCp852(std::string_view utf8) {
 std::string Cp852ToUtf8(const std::vector<uint8_t> &bytes) {
     std::string out;
     for (uint8_t b : bytes) {
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-            continue;
-        }
-        std::string_view letter = "?";
-        for (const Letter &l : kPolish)
-            if (l.cp852 == b)
-                letter = l.utf8;
-        out += letter;
+        const uint8_t w = Cp852To1250(b);
+        if (b != 0 && w == 0)
+            out += '?';
+        else
+            out += text::Cp1250ToUtf8(std::string(1, static_cast<char>(w)));
     }
     return out;
 }

@@ -1,0 +1,22 @@
+// The printer's code page 852 and the program's Windows-1250 differ, for the
+// text this system exchanges, in the 18 Polish letters only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace kolta::text {
+
+struct PolishLetter {
+    uint8_t cp1250;
+    uint8_t cp852;
+};
+
+// Ą Ć Ę Ł Ń Ó Ś Ź Ż ą ć ę ł ń ó ś ź ż
+inline constexpr std::array<PolishLetter, 18> kPolishLetters = {{
+    {0xA5, 0xA4}, {0xC6, 0x8F}, {0xCA, 0xA8}, {0xA3, 0x9D}, {0xD1, 0xE3}, {0xD3, 0xE0},
+    {0x8C, 0x97}, {0x8F, 0x8D}, {0xAF, 0xBD}, {0xB9, 0xA5}, {0xE6, 0x86}, {0xEA, 0xA9},
+    {0xB3, 0x88}, {0xF1, 0xE4}, {0xF3, 0xA2}, {0x9C, 0x98}, {0x9F, 0xAB}, {0xBF, 0xBE},
+}};
+
+} // namespace kolta::text
