@@ -143,6 +143,11 @@ void Engine::RegisterFrame(std::string word, Handler handler) {
     frames_[std::move(word)] = std::move(handler);
 }
 
+void Engine::RegisterFramePrefix(std::string prefix, Handler handler) {
+    std::lock_guard lock(tableMutex_);
+    framePrefixes_[std::move(prefix)] = std::move(handler);
+}
+
 void Engine::SetTrace(TraceHandler trace) {
     std::lock_guard lock(tableMutex_);
     trace_ = std::move(trace);
@@ -244,8 +249,14 @@ Engine::Handler Engine::Lookup(const Request &request) {
         return it == blocks_.end() ? Handler{} : it->second;
     }
     if (request.command_ == kFrameBegin) {
-        auto it = frames_.find(request.word_);
-        return it == frames_.end() ? Handler{} : it->second;
+        if (auto it = frames_.find(request.word_); it != frames_.end())
+            return it->second;
+        // Of the prefixes that match, the longest sorts last.
+        Handler found;
+        for (const auto &[prefix, handler] : framePrefixes_)
+            if (request.word_.size() > prefix.size() && request.word_.rfind(prefix, 0) == 0)
+                found = handler;
+        return found;
     }
     return commands_[request.command_];
 }

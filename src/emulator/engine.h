@@ -111,6 +111,9 @@ public:
     void Register(uint8_t command, Handler handler);
     void RegisterBlock(uint8_t block, Handler handler);
     void RegisterFrame(std::string word, Handler handler);
+    // Frames whose command word starts with the prefix and goes on with an
+    // argument of its own ("pSd" and a date); a word of the frame table wins.
+    void RegisterFramePrefix(std::string prefix, Handler handler);
 
     // How long the printer waits for each byte a command still owes it.
     void SetDataTimeout(int ms) { dataTimeoutMs_ = ms; }
@@ -138,6 +141,7 @@ private:
     std::array<Handler, 256> commands_{};
     std::map<uint8_t, Handler> blocks_;
     std::map<std::string, Handler, std::less<>> frames_;
+    std::map<std::string, Handler, std::less<>> framePrefixes_;
     TraceHandler trace_;
 };
 

@@ -17,6 +17,7 @@
 
 #include "model.h"
 #include "receipt.h"
+#include "reports_clock.h"
 
 namespace kolta::emu {
 
@@ -105,6 +106,9 @@ struct State {
 
     // The printer's own words for its last refusal (block 111), UTF-8.
     std::string lastRefusal;
+
+    // The fiscal memory, counters, identity, clock bookkeeping and settings.
+    ReportsClock reportsClock;
 
     // The state a freshly installed printer of this model starts in.
     static State For(Model model);
