@@ -21,6 +21,24 @@ std::string Spaces(std::size_t n) {
     return std::string(n, ' ');
 }
 
+std::string DateTime(std::time_t when) {
+    std::tm t{};
+    localtime_r(&when, &t);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &t);
+    return buf;
+}
+
+std::string Letter(std::size_t letter) {
+    return std::string(1, LetterName(letter));
+}
+
+std::string Foot(const State &s, std::string_view left, std::time_t when) {
+    return Rule() + Row(left, DateTime(when)) + Centre(ModelName(s.model.type));
+}
+
+} // namespace
+
 // The left text and the right one flush with the edge; on a line of their own
 // when they do not fit together.
 std::string Row(std::string_view left, std::string_view right) {
@@ -43,18 +61,6 @@ std::string Rule() {
     return std::string(kPaperWidth, '-') + '\n';
 }
 
-std::string DateTime(std::time_t when) {
-    std::tm t{};
-    localtime_r(&when, &t);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &t);
-    return buf;
-}
-
-std::string Letter(std::size_t letter) {
-    return std::string(1, LetterName(letter));
-}
-
 std::string Head(const State &s, std::string_view title) {
     std::string out;
     for (const std::string &line : s.header)
@@ -63,9 +69,15 @@ std::string Head(const State &s, std::string_view title) {
     return out + Rule();
 }
 
-std::string Foot(const State &s, std::string_view left, std::time_t when) {
-    return Rule() + Row(left, DateTime(when)) + Centre(ModelName(s.model.type));
+// The tax within a gross amount at a rate in hundredths of a percent, an
+// exact half rounded up.
+uint64_t TaxOf(uint64_t gross, uint32_t rate) {
+    const uint64_t d = 10000 + rate;
+    const uint64_t p = gross * rate;
+    return p / d + (2 * (p % d) >= d ? 1 : 0);
 }
+
+namespace {
 
 std::string Title(const State &s) {
     return std::string(s.fiscal ? texts::kReceiptTitle : texts::kTrainingTitle);
@@ -110,13 +122,6 @@ std::string Body(const Receipt &r) {
     return out;
 }
 
-// The tax within a gross amount at a rate in hundredths of a percent, an
-// exact half rounded up.
-uint64_t TaxOf(uint64_t gross, uint32_t rate) {
-    const uint64_t d = 10000 + rate;
-    const uint64_t p = gross * rate;
-    return p / d + (2 * (p % d) >= d ? 1 : 0);
-}
 
 } // namespace
 

@@ -27,12 +27,25 @@
 
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "state.h"
 
 namespace kolta::emu {
 
 inline constexpr std::size_t kPaperWidth = 40;
+
+// Page layout shared by every printout.
+// The left text and the right one flush with the edge; on a line of their own
+// when they do not fit together.
+std::string Row(std::string_view left, std::string_view right);
+std::string Centre(std::string_view text);
+std::string Rule();
+// The shop's header lines and the document's title, centred, then a rule.
+std::string Head(const State &s, std::string_view title);
+// The tax within a gross amount at a rate in hundredths of a percent, an
+// exact half rounded up.
+uint64_t TaxOf(uint64_t gross, uint32_t rate);
 
 // Money in the printer's unit (grosz) as "12,34".
 std::string Money(int64_t amount);

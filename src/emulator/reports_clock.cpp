@@ -18,36 +18,6 @@ namespace {
 
 // ------------------------------------------------------------ page layout
 
-std::size_t Columns(std::string_view utf8) {
-    std::size_t n = 0;
-    for (char c : utf8)
-        if ((static_cast<uint8_t>(c) & 0xC0) != 0x80)
-            ++n;
-    return n;
-}
-
-// The left text and the right one flush with the edge; on a line of their own
-// when they do not fit together.
-std::string Row(std::string_view left, std::string_view right) {
-    const std::size_t l = Columns(left), r = Columns(right);
-    std::string out(left);
-    if (l + 1 + r > kPaperWidth && l > 0)
-        out += '\n' + std::string(kPaperWidth > r ? kPaperWidth - r : 0, ' ');
-    else
-        out += std::string(kPaperWidth > l + r ? kPaperWidth - l - r : 1, ' ');
-    out += right;
-    return out + '\n';
-}
-
-std::string Centre(std::string_view text) {
-    const std::size_t n = Columns(text);
-    return std::string(n < kPaperWidth ? (kPaperWidth - n) / 2 : 0, ' ') + std::string(text) + '\n';
-}
-
-std::string Rule() {
-    return std::string(kPaperWidth, '-') + '\n';
-}
-
 std::string TwoDigits(int v) {
     return {static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
 }
@@ -64,23 +34,8 @@ std::string Letter(std::size_t letter) {
     return std::string(1, LetterName(letter));
 }
 
-std::string Head(const State &s, std::string_view title) {
-    std::string out;
-    for (const std::string &line : s.header)
-        out += Centre(line);
-    return out + Centre(title) + Rule();
-}
-
 std::string Foot(const State &s) {
     return Rule() + Row("", DateTimeText(ClockNow(s))) + Centre(ModelName(s.model.type));
-}
-
-// The tax within a gross amount at a rate in hundredths of a percent, an
-// exact half rounded up (as on the receipts).
-uint64_t TaxOf(uint64_t gross, uint32_t rate) {
-    const uint64_t d = 10000 + rate;
-    const uint64_t p = gross * rate;
-    return p / d + (2 * (p % d) >= d ? 1 : 0);
 }
 
 bool Taxed(uint32_t rate) {
