@@ -25,8 +25,10 @@ void Printer::Locked::CancelReceipt(uint8_t reason, std::string_view why) {
     s.receiptCancelled = true;
     s.cancelReason = reason;
     s.lastRefusal = std::string(why);
-    if (!dropped.entries.empty())
+    if (!dropped.entries.empty()) {
+        ++s.reportsClock.receiptsCancelled;
         StartPrint(CancelledReceiptPrintout(s, dropped, PrinterTime(s)));
+    }
 }
 
 State Printer::Snapshot() const {

@@ -280,6 +280,7 @@ void Cancel(Request &r) {
             verdict = Verdict::Nak; // nothing to cancel
         } else {
             const Receipt dropped = std::exchange(s.receipt, Receipt{});
+            ++s.reportsClock.receiptsCancelled; // the day counter the clock shift looks at
             p.StartPrint(CancelledReceiptPrintout(s, dropped, PrinterTime(s)));
         }
     }

@@ -312,6 +312,8 @@ TEST(ReceiptFlow, CancelPrintsWhatWasSoldAndEmptyReceiptsLeaveNoTrace) {
         EXPECT_FALSE(s.receipt.open);
         EXPECT_FALSE(s.receiptCancelled) << "cancelled on command, not by the printer";
         EXPECT_EQ(s.receiptNumber, 0);
+        // The day counter of cancelled receipts (the clock shift's check) counts real ones only.
+        EXPECT_EQ(s.reportsClock.receiptsCancelled, c.printed ? 1u : 0u);
         EXPECT_EQ(shop.emu.Journal().Count(), c.printed ? 1u : 0u);
         if (c.printed) {
             const std::string doc = shop.LastDocument();
