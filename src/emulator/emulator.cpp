@@ -104,6 +104,7 @@ Emulator::Emulator(Model model) : Emulator(State::For(model)) {}
 Emulator::Emulator(const State &initial) : printer_(initial) {
     InstallStandardCommands(engine_);
     InstallReportCommands(engine_);
+    InstallServiceCommands(engine_);
     OpenPty();
     serving_ = true;
     thread_ = std::thread([this] { Run(); });

@@ -18,6 +18,7 @@
 #include "model.h"
 #include "receipt.h"
 #include "reports_clock.h"
+#include "service_state.h"
 
 namespace kolta::emu {
 
@@ -109,6 +110,9 @@ struct State {
 
     // The fiscal memory, counters, identity, clock bookkeeping and settings.
     ReportsClock reportsClock;
+
+    // What the service commands keep; the user data there prints as the header above.
+    ServiceState service{header};
 
     // The state a freshly installed printer of this model starts in.
     static State For(Model model);
