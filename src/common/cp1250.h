@@ -93,6 +93,16 @@ template <size_t N> consteval FixedText<N> Cp1250(const char (&utf8)[N]) {
     return out;
 }
 
+// The text without the blanks and control characters around it.
+constexpr std::string_view TrimBlanks(std::string_view text) {
+    auto blank = [](char c) { return static_cast<uint8_t>(c) <= ' '; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 // Run-time conversions, for the edges that talk to a UTF-8 world (terminal,
 // desktop, files). Characters Windows-1250 lacks become '?'.
 std::string Utf8ToCp1250(std::string_view utf8);

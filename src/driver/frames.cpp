@@ -6,20 +6,12 @@
 #include "receipts.h"
 #include "results.h"
 #include "texts.h"
+#include "common/cp1250.h"
 
 namespace kolta::driver {
 
 namespace {
 
-// Blanks and control characters around a token are not part of it.
-std::string_view Trimmed(std::string_view token) {
-    auto blank = [](char c) { return static_cast<uint8_t>(c) <= ' '; };
-    while (!token.empty() && blank(token.front()))
-        token.remove_prefix(1);
-    while (!token.empty() && blank(token.back()))
-        token.remove_suffix(1);
-    return token;
-}
 
 int32_t Append(TextFrame &f, std::initializer_list<uint8_t> bytes) {
     if (f.Len + bytes.size() > f.Frame.size())
@@ -71,7 +63,7 @@ int32_t AddFrameToken(Driver &d, TextFrame &f, std::string_view token) {
         f.Len = r == kOk ? payloadLen : 0;
         return r;
     }
-    return AppendText(f, Trimmed(token));
+    return AppendText(f, text::TrimBlanks(token));
 }
 
 int32_t SendTextFrame(Driver &d, std::initializer_list<std::string_view> tokens,

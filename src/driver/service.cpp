@@ -8,6 +8,7 @@
 #include "results.h"
 #include "supervision.h"
 #include "texts.h"
+#include "common/cp1250.h"
 
 namespace kolta::driver {
 
@@ -36,15 +37,6 @@ uint8_t UserLineReadCommand(uint8_t type) {
     return type == 6 || type == 8 || type == 12 ? kCmdUserLineReadF : kCmdUserLineRead;
 }
 
-// Without its leading and trailing blanks and control characters.
-std::string_view Trimmed(std::string_view text) {
-    auto blank = [](char c) { return static_cast<uint8_t>(c) <= ' '; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 void Append(std::vector<uint8_t> &to, std::string_view bytes) {
     to.insert(to.end(), bytes.begin(), bytes.end());
@@ -156,7 +148,7 @@ std::array<uint8_t, kHeaderLine> HeaderLineBlock(std::string_view cp1250, bool s
 std::vector<uint8_t> UserLineFrame(uint8_t line, uint8_t attribute, std::string_view cp1250,
                                    uint8_t deviceType, uint32_t version) {
     std::string text(cp1250);
-    if (IsSaroE(deviceType) && version == 1 && Trimmed(text).size() < kHeaderLine)
+    if (IsSaroE(deviceType) && version == 1 && text::TrimBlanks(text).size() < kHeaderLine)
         text.insert(text.begin(), ' ');
     const std::size_t width = (attribute & kShortLineBit) ? kShortHeaderLine : kHeaderLine;
     std::vector<uint8_t> frame{line, attribute};

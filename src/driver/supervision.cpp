@@ -123,8 +123,14 @@ int32_t FirstFault(const FourStatuses &s, std::initializer_list<Rule> rules) {
     return kOk;
 }
 
-// What every receipt check ends with once the device itself is in order.
-int32_t RatesThenPrinter(Driver &d, const FourStatuses &s) {
+// A receipt check: the device's own rules in the given order, then the rates,
+// the paper and the printer.
+int32_t JudgeReceipt(Driver &d, std::initializer_list<Rule> deviceRules) {
+    FourStatuses s;
+    if (int32_t r = ReadFour(d, s); r != kOk)
+        return r;
+    if (int32_t r = FirstFault(s, deviceRules); r != kOk)
+        return r;
     uint8_t present = 0;
     if (int32_t r = RatesPresent(d, present); r != kOk)
         return r;
@@ -181,27 +187,15 @@ int32_t ReceiptConditions(Driver &d) {
                 return kFiscalRule243;
         }
     }
-    FourStatuses s;
-    if (int32_t r = ReadFour(d, s); r != kOk)
-        return r;
-    if (int32_t r = FirstFault(s, {kManufacturerData, kReadOnly, kCmos, kJumper, kController,
-                                   kFailure, kUserData, kDisplay, kDailyDue});
-        r != kOk)
-        return r;
-    return RatesThenPrinter(d, s);
+    return JudgeReceipt(d, {kManufacturerData, kReadOnly, kCmos, kJumper, kController, kFailure,
+                            kUserData, kDisplay, kDailyDue});
 }
 
 int32_t CheckReceiptConditions(Driver &d) {
     if (int32_t r = StartOperation(d, texts::kReceiptConditions.view(), false); r != kOk)
         return r;
-    FourStatuses s;
-    if (int32_t r = ReadFour(d, s); r != kOk)
-        return r;
-    if (int32_t r = FirstFault(s, {kManufacturerData, kCmos, kJumper, kController, kFailure,
-                                   kUserData, kReadOnly, kDisplay, kDailyDue});
-        r != kOk)
-        return r;
-    return RatesThenPrinter(d, s);
+    return JudgeReceipt(d, {kManufacturerData, kCmos, kJumper, kController, kFailure, kUserData,
+                            kReadOnly, kDisplay, kDailyDue});
 }
 
 int32_t CheckPeriodReportConditions(Driver &d) {
