@@ -14,10 +14,13 @@
 #include "driver/results.h"
 #include "driver/supervision.h"
 #include "emulator/emulator.h"
+#include "printout_lines.h"
 #include "emulator/printouts.h"
 
 namespace kolta::emu {
 namespace {
+
+using namespace printout;
 
 using namespace kolta::driver;
 
@@ -59,36 +62,6 @@ struct Shop {
     Driver d;
     int32_t connected = -1;
 };
-
-std::vector<std::string> Lines(const std::string &doc) {
-    std::vector<std::string> lines;
-    std::istringstream in(doc);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-bool HasLine(const std::string &doc, std::string_view text) {
-    for (const std::string &line : Lines(doc))
-        if (line == text)
-            return true;
-    return false;
-}
-
-// A line of the printout with `left` at its start, `right` at its end and
-// only spaces between.
-bool HasRow(const std::string &doc, std::string_view left, std::string_view right) {
-    for (const std::string &line : Lines(doc)) {
-        if (line.size() <= left.size() + right.size() || line.rfind(left, 0) != 0 ||
-            line.compare(line.size() - right.size(), right.size(), right) != 0)
-            continue;
-        const std::string middle =
-            line.substr(left.size(), line.size() - left.size() - right.size());
-        if (middle.find_first_not_of(' ') == std::string::npos)
-            return true;
-    }
-    return false;
-}
 
 // ------------------------------------------------------------------- rates
 

@@ -15,10 +15,13 @@
 #include "driver/results.h"
 #include "emulator/codepage.h"
 #include "emulator/emulator.h"
+#include "printout_lines.h"
 #include "emulator/reports_clock.h"
 
 namespace kolta::emu {
 namespace {
+
+using namespace printout;
 
 using namespace kolta::driver;
 
@@ -80,36 +83,6 @@ State WithThreeDays(Model m, Date today) {
     return s;
 }
 
-std::vector<std::string> Lines(const std::string &doc) {
-    std::vector<std::string> lines;
-    std::istringstream in(doc);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-bool HasLine(const std::string &doc, std::string_view text) {
-    for (const std::string &line : Lines(doc))
-        if (line.find_first_not_of(' ') != std::string::npos &&
-            line.substr(line.find_first_not_of(' ')) == text)
-            return true;
-    return false;
-}
-
-// A line with `left` at its start, `right` at its end and only spaces between.
-bool HasRow(const std::string &doc, std::string_view left, std::string_view right) {
-    for (const std::string &line : Lines(doc)) {
-        if (line.size() <= left.size() + right.size() || line.rfind(left, 0) != 0 ||
-            line.compare(line.size() - right.size(), right.size(), right) != 0)
-            continue;
-        const std::string middle =
-            line.substr(left.size(), line.size() - left.size() - right.size());
-        if (middle.find_first_not_of(' ') == std::string::npos)
-            return true;
-    }
-    return false;
-}
-
 // ------------------------------------------------------------ daily report
 
 TEST(DailyReportFlow, ClosesTheDayIntoTheFiscalMemoryAndPrintsIt) {
@@ -124,7 +97,7 @@ TEST(DailyReportFlow, ClosesTheDayIntoTheFiscalMemoryAndPrintsIt) {
 
     ASSERT_EQ(DailyReport(b.d, 0), kOk);
     const std::string doc = b.LastDocument();
-    EXPECT_TRUE(HasLine(doc, "RAPORT DOBOWY FISKALNY")) << doc;
+    EXPECT_TRUE(HasLineIgnoringIndent(doc, "RAPORT DOBOWY FISKALNY")) << doc;
     EXPECT_TRUE(HasRow(doc, "RAPORT DOBOWY NR 2", "2024-05-15")) << doc;
     EXPECT_TRUE(HasRow(doc, "SPRZEDAŻ OPODATK. A", "123,00")) << doc;
     EXPECT_TRUE(HasRow(doc, "PTU A 23,00 %", "23,00")) << doc;
@@ -186,7 +159,7 @@ TEST(DailyReportFlow, ThePrinterRefusesOrKeepsTheDayOutOfTheFiscalMemory) {
         EXPECT_EQ(LastDailyReportNumber(b.emu.Snapshot()), c.number);
         EXPECT_EQ(b.emu.Snapshot().receiptNumber, c.result == kOk ? 0 : 1);
         if (c.title)
-            EXPECT_TRUE(HasLine(b.LastDocument(), c.title)) << b.LastDocument();
+            EXPECT_TRUE(HasLineIgnoringIndent(b.LastDocument(), c.title)) << b.LastDocument();
         else
             EXPECT_EQ(b.emu.Journal().Count(), 0u);
     }
@@ -208,7 +181,7 @@ TEST(PeriodicReportFlow, ByDatesInTheOlderFormPrintsTheDaysInRange) {
     Bench b(WithThreeDays({10, 1}, {2024, 6, 10}));
     ASSERT_EQ(PeriodReport(b.d, 1, 24, 5, 1, 24, 5, 31), kOk);
     std::string doc = b.LastDocument();
-    EXPECT_TRUE(HasLine(doc, "RAPORT OKRESOWY SZCZEGÓŁOWY")) << doc;
+    EXPECT_TRUE(HasLineIgnoringIndent(doc, "RAPORT OKRESOWY SZCZEGÓŁOWY")) << doc;
     EXPECT_TRUE(HasRow(doc, "OKRES", "2024-05-01 - 2024-05-31")) << doc;
     EXPECT_TRUE(HasRow(doc, "RAPORT DOBOWY NR 2", "2024-05-02")) << doc;
     EXPECT_TRUE(HasRow(doc, "RAPORT DOBOWY NR 3", "2024-05-20")) << doc;
@@ -219,7 +192,7 @@ TEST(PeriodicReportFlow, ByDatesInTheOlderFormPrintsTheDaysInRange) {
 
     ASSERT_EQ(PeriodReport(b.d, 0, 24, 4, 1, 24, 5, 10), kOk);
     doc = b.LastDocument();
-    EXPECT_TRUE(HasLine(doc, "RAPORT OKRESOWY SKRÓCONY")) << doc;
+    EXPECT_TRUE(HasLineIgnoringIndent(doc, "RAPORT OKRESOWY SKRÓCONY")) << doc;
     EXPECT_EQ(doc.find("RAPORT DOBOWY NR"), std::string::npos) << "short: totals only";
     EXPECT_TRUE(HasRow(doc, "LICZBA RAPORTÓW DOBOWYCH", "2")) << doc;
 
@@ -283,7 +256,7 @@ TEST(PeriodicReportFlow, Command31AnswersEachResultByte) {
             continue;
         }
         const std::string doc = b.LastDocument();
-        EXPECT_TRUE(HasLine(doc, c.title)) << doc;
+        EXPECT_TRUE(HasLineIgnoringIndent(doc, c.title)) << doc;
         EXPECT_TRUE(HasRow(doc, "OKRES", c.range)) << doc;
     }
 }
@@ -324,7 +297,7 @@ TEST(OtherReports, EachPrintsItsDocumentAndTheFinancialOneLeavesTheDayOpen) {
             EXPECT_EQ(b.emu.Journal().Count(), 0u);
             continue;
         }
-        EXPECT_TRUE(HasLine(b.LastDocument(), c.line)) << b.LastDocument();
+        EXPECT_TRUE(HasLineIgnoringIndent(b.LastDocument(), c.line)) << b.LastDocument();
     }
     State s = At({7, 1}, {2024, 5, 15}, 12, 0);
     s.totals[1] = 1080;
@@ -343,7 +316,7 @@ TEST(OtherReports, NamesAndRatesListEndsWithItsPrintCommand) {
     EXPECT_EQ(b.emu.Journal().Count(), 0u);
     ASSERT_EQ(NamesRatesPrint(b.d), kOk);
     const std::string doc = b.LastDocument();
-    EXPECT_TRUE(HasLine(doc, "KONTROLA NAZW I STAWEK")) << doc;
+    EXPECT_TRUE(HasLineIgnoringIndent(doc, "KONTROLA NAZW I STAWEK")) << doc;
     EXPECT_TRUE(HasRow(doc, "Chleb razowy", "A 23,00 %")) << doc;
     EXPECT_TRUE(HasRow(doc, "Mleko 2% tluste", "B 8,00 %")) << doc;
     EXPECT_TRUE(HasRow(doc, "Guma do zucia", "E REZERWA")) << doc;
@@ -390,7 +363,7 @@ TEST(ClockFlow, InitialisedOnlyAfterACmosErase) {
         EXPECT_EQ(steps, c.steps);
         EXPECT_EQ(b.Status(148) & 0x10, 0) << "CMOS no longer erased";
         EXPECT_EQ(b.Time(), "2024.05.15 09:45");
-        EXPECT_TRUE(HasLine(b.LastDocument(), "INICJOWANIE ZEGARA"));
+        EXPECT_TRUE(HasLineIgnoringIndent(b.LastDocument(), "INICJOWANIE ZEGARA"));
         int32_t records = -1;
         EXPECT_EQ(DailyRecordCount(b.d, records), kOk);
         EXPECT_EQ(records, 1) << "the initialisation is written to the fiscal memory";
@@ -686,7 +659,7 @@ TEST(SettingsFlow, SdJournalPrintoutsByDatesAndNumbers) {
             EXPECT_EQ(b.emu.Journal().Count(), printed);
             continue;
         }
-        EXPECT_TRUE(HasLine(b.LastDocument(), c.title)) << b.LastDocument();
+        EXPECT_TRUE(HasLineIgnoringIndent(b.LastDocument(), c.title)) << b.LastDocument();
         EXPECT_TRUE(HasRow(b.LastDocument(), "OKRES", c.range)) << b.LastDocument();
     }
     b.emu.Update([](State &s) { s.sdState = 1; }); // no card

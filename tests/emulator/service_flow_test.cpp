@@ -17,9 +17,12 @@
 #include "driver/service.h"
 #include "driver/transfers.h"
 #include "emulator/emulator.h"
+#include "printout_lines.h"
 
 namespace kolta::emu {
 namespace {
+
+using namespace printout;
 
 namespace drv = kolta::driver;
 namespace fs = std::filesystem;
@@ -57,14 +60,6 @@ State Training(Model m) {
 
 std::string Cp(std::string_view utf8) {
     return text::Utf8ToCp1250(utf8);
-}
-
-bool HasLine(const std::string &doc, std::string_view text) {
-    std::istringstream in(doc);
-    for (std::string line; std::getline(in, line);)
-        if (line == text)
-            return true;
-    return false;
 }
 
 // -------------------------------------------------------------- settings
