@@ -66,7 +66,13 @@ int32_t ReadDataByte(Driver &d, uint8_t command, uint8_t &value) {
 int32_t ReceiveByte(Driver &d, uint8_t &b) { return d.ex.ReceiveByte(b) ? kOk : kReadTimeout; }
 
 // Whether the printer takes advertising text in Windows-1250 as it is.
-int32_t AdvertTakesRawText(Driver &d, bool &raw) {
+// How the advertising-line operations start: the port open, the status in
+// order, and whether the printer takes Windows-1250 text as it is.
+int32_t AdvertStart(Driver &d, bool &raw) {
+    if (int32_t r = StartOperation(d, {}, true, false); r != kOk)
+        return r;
+    if (int32_t r = StatusGuard(d); r != kOk)
+        return r;
     if (int32_t r = Ask(d, kCmdAdvertConfig, 4); r != kOk)
         return r;
     raw = (d.ex.AnswerBuffer[0] & kRawTextBit) != 0;
@@ -495,23 +501,15 @@ int32_t UserDataSelect(Driver &d, uint8_t selector) {
 }
 
 int32_t AdvertLineWrite(Driver &d, uint8_t line, std::string_view text) {
-    if (int32_t r = StartOperation(d, {}, true, false); r != kOk)
-        return r;
-    if (int32_t r = StatusGuard(d); r != kOk)
-        return r;
     bool raw = false;
-    if (int32_t r = AdvertTakesRawText(d, raw); r != kOk)
+    if (int32_t r = AdvertStart(d, raw); r != kOk)
         return r;
     return SendWithResultByte(d, kCmdAdvertWrite, AdvertFrame(line, text, !raw));
 }
 
 int32_t AdvertLineRead(Driver &d, uint8_t line, std::string &text, uint8_t &attribute) {
-    if (int32_t r = StartOperation(d, {}, true, false); r != kOk)
-        return r;
-    if (int32_t r = StatusGuard(d); r != kOk)
-        return r;
     bool raw = false;
-    if (int32_t r = AdvertTakesRawText(d, raw); r != kOk)
+    if (int32_t r = AdvertStart(d, raw); r != kOk)
         return r;
     const uint8_t data[1] = {line};
     if (int32_t r = SendData(d, kCmdAdvertRead, 1, data); r != kOk)
