@@ -98,13 +98,6 @@ int32_t SetClock(Driver &d, const std::array<uint8_t, 12> &frame, const ClockPro
     return PrintControl(d, kModeWait, d.DeviceType);
 }
 
-bool ClockValuesFit(std::initializer_list<uint8_t> values) {
-    for (uint8_t v : values)
-        if (v > 99)
-            return false;
-    return true;
-}
-
 int32_t UniqueNumberShort(Driver &d, std::string &numer, bool spaced) {
     if (int32_t r = Ask(d, kCmdUniqueNumberShort, 12); r != kOk)
         return r;
@@ -142,6 +135,18 @@ std::array<uint8_t, 12> ClockFrame(uint8_t rok, uint8_t miesiac, uint8_t dzien, 
         f[i++] = static_cast<uint8_t>(v % 10);
     }
     return f;
+}
+
+bool ClockValuesValid(uint8_t rok, uint8_t miesiac, uint8_t dzien, uint8_t godzina, uint8_t minuta,
+                      uint8_t sekunda) {
+    if (rok > 99 || miesiac < 1 || miesiac > 12 || godzina > 23 || minuta > 59 || sekunda > 59)
+        return false;
+    // Two-digit years are 20YY, as the clock texts read them.
+    const int year = 2000 + rok;
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    static constexpr uint8_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int days = kDays[miesiac - 1] + (miesiac == 2 && leap ? 1 : 0);
+    return dzien >= 1 && dzien <= days;
 }
 
 std::array<uint8_t, 3> ClockShiftData(uint8_t kierunek, int32_t minuty) {
@@ -230,7 +235,7 @@ int32_t PReadClock(Driver &d, std::string &text) {
 int32_t ClockInit(Driver &d, uint8_t rok, uint8_t miesiac, uint8_t dzien, uint8_t godzina,
                   uint8_t minuta, uint8_t sekunda, const ClockProgress &progress) {
     ShowProgress(d, texts::kClockInit.view());
-    if (!ClockValuesFit({rok, miesiac, dzien, godzina, minuta, sekunda}))
+    if (!ClockValuesValid(rok, miesiac, dzien, godzina, minuta, sekunda))
         return kParameterOutOfRange;
     if (int32_t r = OpenGuard(d, true); r != kOk)
         return r;
@@ -254,7 +259,7 @@ int32_t ClockInit(Driver &d, uint8_t rok, uint8_t miesiac, uint8_t dzien, uint8_
 int32_t ClockInitDirect(Driver &d, uint8_t rok, uint8_t miesiac, uint8_t dzien, uint8_t godzina,
                         uint8_t minuta, uint8_t sekunda, const ClockProgress &progress) {
     ShowProgress(d, texts::kClockInit.view());
-    if (!ClockValuesFit({rok, miesiac, dzien, godzina, minuta, sekunda}))
+    if (!ClockValuesValid(rok, miesiac, dzien, godzina, minuta, sekunda))
         return kParameterOutOfRange;
     if (int32_t r = OpenGuard(d, true); r != kOk)
         return r;
@@ -346,10 +351,10 @@ int32_t WriteLineFeed(Driver &d, uint8_t wiersze) {
 
 int32_t OpenDrawer(Driver &d, int32_t drawerNumber) {
     ShowProgress(d, texts::kOpeningDrawer.view());
-    if (drawerNumber < 1 || drawerNumber > 3)
-        return kBadDrawerNumber;
     if (int32_t r = OpenGuard(d, false); r != kOk)
         return r;
+    if (drawerNumber < 1 || drawerNumber > 3)
+        return kBadDrawerNumber;
     return Ask(d, static_cast<uint8_t>(kCmdDrawer1 + drawerNumber - 1), 1);
 }
 

@@ -48,6 +48,9 @@ bool PClockText(std::span<const uint8_t> digits, std::string &text);
 // 0x41 takes all 12, command 0x34 the first 10.
 std::array<uint8_t, 12> ClockFrame(uint8_t rok, uint8_t miesiac, uint8_t dzien, uint8_t godzina,
                                    uint8_t minuta, uint8_t sekunda);
+// Whether the values name a moment the clock can be set to.
+bool ClockValuesValid(uint8_t rok, uint8_t miesiac, uint8_t dzien, uint8_t godzina, uint8_t minuta,
+                      uint8_t sekunda);
 // Direction, then the minutes' tens and units (tens up to 12).
 std::array<uint8_t, 3> ClockShiftData(uint8_t kierunek, int32_t minuty);
 // The register number from two digit characters and the operator code from
@@ -75,7 +78,8 @@ struct ClockProgress {
     std::function<void()> Hide;
 };
 // Initialises the clock of a printer whose CMOS memory has been erased (230
-// otherwise). Every value must lie in 0..99 (215 before anything is sent).
+// otherwise). The values must name a real moment of 2000..2099 (215 before
+// anything is sent).
 int32_t ClockInit(Driver &d, uint8_t rok, uint8_t miesiac, uint8_t dzien, uint8_t godzina,
                   uint8_t minuta, uint8_t sekunda, const ClockProgress &progress = {});
 // The same without looking at the status bytes first.
@@ -95,7 +99,8 @@ int32_t ReadUniqueNumber(Driver &d, std::string &numer);
 // The 11 characters of command 0x71 as they come.
 int32_t PReadUniqueNumber(Driver &d, std::string &numer);
 int32_t WriteLineFeed(Driver &d, uint8_t wiersze);
-// Drawers 1..3; 212 for any other number, before anything is sent.
+// Drawers 1..3; 212 for any other number, after the open guard and before
+// anything is sent.
 int32_t OpenDrawer(Driver &d, int32_t drawerNumber);
 int32_t DllVersion(std::string &text);
 int32_t DllAuthor(std::string &text);

@@ -114,13 +114,14 @@ int32_t Exchanger::RSSequence(uint8_t command, int32_t answerLen, int32_t dataLe
                               uint8_t *answer, const uint8_t *data) {
     if (data == nullptr || (answerLen > 0 && answer == nullptr))
         return kNullBuffer;
-    const auto data16 = static_cast<uint16_t>(dataLen & 0xFFFF);
-    // The caller's data buffer holds 512 bytes: a longer send would read past it.
-    if (data16 > kBufferSize)
+    // The caller's buffers hold 512 bytes and an answer is counted in a byte:
+    // lengths beyond them are refused, never cut to their low bits.
+    if (dataLen < 0 || dataLen > static_cast<int32_t>(kBufferSize) || answerLen < 0 ||
+        answerLen > 255)
         return kParameterOutOfRange;
     if (dataLen > 0)
         std::memcpy(SendBuffer.data(), data, kBufferSize);
-    ExchangeEx(command, static_cast<uint8_t>(answerLen & 0xFF), 0, data16);
+    ExchangeEx(command, static_cast<uint8_t>(answerLen), 0, static_cast<uint16_t>(dataLen));
     if (answerLen > 0)
         std::memcpy(answer, AnswerBuffer.data(), kBufferSize);
     return LastResult;

@@ -24,7 +24,13 @@ int32_t FillPayment(Driver &d, int32_t numer, std::string_view nazwa, int32_t kw
                     int32_t kwota2) {
     if (numer < 1 || numer > 4)
         return kParameterOutOfRange;
+    // The printer takes the amounts unsigned: a negative one would print as a
+    // huge sum on a fiscal receipt.
+    if (kwota1 < 0 || kwota2 < 0)
+        return kParameterOutOfRange;
     std::string name(nazwa.substr(0, kPaymentName));
+    if (HasControlBytes(name))
+        return kParameterOutOfRange;
     name.resize(kPaymentName, ' ');
     d.Receipt.Payments[static_cast<std::size_t>(numer - 1)] = {std::move(name), kwota1, kwota2};
     return kOk;
@@ -41,7 +47,9 @@ int32_t FillLines(Driver &d, int32_t rodzaj, std::string_view tekst, int32_t &wo
     // would lose the line.
     if (rodzaj < 0 || rodzaj > kMaxKind)
         return kParameterOutOfRange;
-    if (tekst.find(static_cast<char>(kLineFeed)) != std::string_view::npos)
+    // A line feed would end the line early on the printer; no control byte
+    // belongs in a printed line.
+    if (HasControlBytes(tekst))
         return kParameterOutOfRange;
     auto &lines = d.Receipt.Lines;
     wolne = static_cast<int32_t>(std::count_if(lines.begin(), lines.end(),

@@ -20,13 +20,15 @@ inline constexpr std::size_t kPaymentName = 13;
 inline constexpr std::size_t kMaxLineText = 253;
 inline constexpr uint8_t kLineFree = 255;
 
-// 215 when Numer is not 1..4.
+// 215 when Numer is not 1..4, an amount is negative or the name (as far as
+// it is kept) holds a control byte; the slot is then left as it was.
 int32_t FillPayment(Driver &d, int32_t numer, std::string_view nazwa, int32_t kwota1,
                     int32_t kwota2);
 int32_t ErasePayments(Driver &d);
 // Puts the line into the first free slot; wolne: the slots still free after
-// it. 215 for Rodzaj outside 0..15 or a text holding a line feed (which would
-// end the line early on the printer), 216 when all six slots are taken.
+// it. 215 for Rodzaj outside 0..15 or a text holding a control byte (a line
+// feed would end the line early on the printer), 216 when all six slots are
+// taken.
 int32_t FillLines(Driver &d, int32_t rodzaj, std::string_view tekst, int32_t &wolne);
 int32_t EraseLines(Driver &d);
 

@@ -52,12 +52,6 @@ std::vector<uint8_t> LE32(uint32_t v) {
     return f;
 }
 
-std::string Unit(std::string_view jedn) {
-    std::string unit(jedn.substr(0, 4));
-    unit.resize(4, ' ');
-    return unit;
-}
-
 void Book(Driver &d, const Item &item) {
     uint32_t &total = d.Receipt.RateCounters[static_cast<std::size_t>(item.Stawka - 1)];
     if (item.Typ == 1)
@@ -131,6 +125,17 @@ int SignificantCount(std::string_view text) {
     return static_cast<int>(std::count_if(text.begin(), text.end(), IsSignificant));
 }
 
+bool HasControlBytes(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<uint8_t>(c) < ' '; });
+}
+
+std::string ItemUnit(std::string_view jedn) {
+    std::string unit(jedn.substr(0, std::min<std::size_t>(jedn.find('\0'), 4)));
+    unit.resize(4, ' ');
+    return unit;
+}
+
 int32_t CharsInArticleName(std::string_view nazwa) {
     // The padding spaces count for nothing, so the first 28 characters tell.
     return SignificantCount(nazwa.substr(0, kShortName));
@@ -181,8 +186,11 @@ std::size_t NameWidth(ItemForm form) {
 }
 
 int32_t CheckItem(const Item &item, uint8_t deviceType, ItemForm form) {
-    // Counted in the name as the frame carries it: that is what the printer judges.
-    if (SignificantCount(ItemName(item.Nazwa, NameWidth(form))) < MinSignificant(deviceType))
+    // Judged in the name as the frame carries it: that is what the printer gets.
+    const std::string name = ItemName(item.Nazwa, NameWidth(form));
+    if (HasControlBytes(name))
+        return kParameterOutOfRange;
+    if (SignificantCount(name) < MinSignificant(deviceType))
         return kTooFewSignificant;
     const bool fiveRates = deviceType == 0 || deviceType == 4;
     const bool rateOk = item.Stawka >= 1 && item.Stawka <= 7 &&
@@ -197,6 +205,8 @@ int32_t CheckItem(const Item &item, uint8_t deviceType, ItemForm form) {
         return kBadIlosc;
     if (item.MP < 0 || item.MP > kMaxMP)
         return kBadMP;
+    if (HasControlBytes(ItemUnit(item.Jedn)))
+        return kBadJedn;
     if (item.Cena < 1 || item.Cena > kMaxCena)
         return kBadCena;
     if (ItemValue(item.Ilosc, item.MP, item.Cena) > kMaxItemValue || item.Wartosc > kMaxItemValue)
@@ -218,7 +228,7 @@ std::vector<uint8_t> ItemFrame(const Item &item, ItemForm form) {
         f.push_back(static_cast<uint8_t>('0' + item.Komunikat));
     PutLE32(f, item.Ilosc);
     f.push_back(static_cast<uint8_t>(item.MP));
-    PutText(f, Unit(item.Jedn)); // units go as they are
+    PutText(f, ItemUnit(item.Jedn)); // units go as they are
     if (form == ItemForm::F)
         PutText(f, "  ");
     PutLE32(f, item.Cena);

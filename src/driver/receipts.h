@@ -46,6 +46,12 @@ int32_t CharsInArticleName(std::string_view nazwa);
 // 254 characters), cut or padded with spaces to width, still Windows-1250.
 std::string ItemName(std::string_view nazwa, std::size_t width);
 int SignificantCount(std::string_view text);
+// Whether the text holds a byte below 32 (a line feed, ESC, ...). The Polish
+// letters of Windows-1250 lie above 127 and are no control bytes.
+bool HasControlBytes(std::string_view text);
+// The unit as an item frame carries it: up to its first zero byte, cut or
+// padded with spaces to 4 characters, sent as it is.
+std::string ItemUnit(std::string_view jedn);
 // The fewest significant characters a name may have on this device type.
 int MinSignificant(uint8_t deviceType);
 
@@ -78,7 +84,9 @@ std::size_t NameWidth(ItemForm form);
 // The short frame on types 0 to 3 and the older SARO; the long one elsewhere.
 bool UsesShortFrame(uint8_t deviceType, int32_t wersja);
 // The refusal code of arguments the printer would not take (202..208, 227),
-// or 0.
+// or 0; 215 for a control byte in the name as the frame carries it (207 in
+// the unit), which would print the name on two lines or reach the printer as
+// a command.
 int32_t CheckItem(const Item &item, uint8_t deviceType, ItemForm form);
 // The value the frame carries: Wartosc when given, the computed value otherwise.
 uint32_t ValueToSend(const Item &item);

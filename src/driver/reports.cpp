@@ -19,6 +19,13 @@ uint16_t Seconds(int32_t seconds) {
 uint8_t Tens(int32_t v) { return static_cast<uint8_t>(v / 10); }
 uint8_t Units(int32_t v) { return static_cast<uint8_t>(v % 10); }
 bool TwoDigits(int32_t v) { return v >= 0 && v <= 99; }
+bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+
+// A date of the periodic reports as one comparable number; two-digit years are
+// 20YY, as the printer's clock reads them.
+int32_t DateKey(int32_t rok, int32_t miesiac, int32_t dzien) {
+    return (2000 + rok) * 10000 + miesiac * 100 + dzien;
+}
 
 // The models that may print a daily report without sales since the last one.
 bool ZeroReportAllowed(uint8_t type) {
@@ -185,11 +192,15 @@ int32_t PeriodReport(Driver &d, int32_t szczegolowy, int32_t rok1, int32_t miesi
                      int32_t dzien1, int32_t rok2, int32_t miesiac2, int32_t dzien2) {
     if (int32_t r = StartOperation(d, texts::kPeriodReport.view(), true); r != kOk)
         return r;
-    auto inRange = [](int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; };
-    if ((szczegolowy != 0 && szczegolowy != 1) || !inRange(rok1, 0, 99) ||
-        !inRange(rok2, 0, 99) || !inRange(miesiac1, 1, 12) || !inRange(miesiac2, 1, 12) ||
-        !inRange(dzien1, 1, 31) || !inRange(dzien2, 1, 31))
+    if ((szczegolowy != 0 && szczegolowy != 1) || !InRange(rok1, 0, 99) ||
+        !InRange(rok2, 0, 99) || !InRange(miesiac1, 1, 12) || !InRange(miesiac2, 1, 12) ||
+        !InRange(dzien1, 1, 31) || !InRange(dzien2, 1, 31))
         return kParameterOutOfRange;
+    // The printer acknowledges the command before it has the dates and says
+    // nothing after them: a period that ends before it begins would print
+    // nothing and look done.
+    if (DateKey(rok2, miesiac2, dzien2) < DateKey(rok1, miesiac1, dzien1))
+        return kBadReportDates;
     if (int32_t r = PrintControl(d, kModeCheck, d.DeviceType); r != kOk)
         return r;
     const auto block = DateBlock(rok1, miesiac1, dzien1, rok2, miesiac2, dzien2);
@@ -202,8 +213,7 @@ int32_t PeriodReport(Driver &d, int32_t szczegolowy, int32_t rok1, int32_t miesi
 int32_t MonthlyReport(Driver &d, int32_t szczegolowy, int32_t rok, int32_t miesiac) {
     if (int32_t r = StartOperation(d, texts::kMonthlyReport.view(), true); r != kOk)
         return r;
-    // The month goes as digits: a value that has no two digits cannot be sent.
-    if ((szczegolowy != 0 && szczegolowy != 1) || !TwoDigits(rok) || !TwoDigits(miesiac))
+    if ((szczegolowy != 0 && szczegolowy != 1) || !TwoDigits(rok) || !InRange(miesiac, 1, 12))
         return kParameterOutOfRange;
     uint8_t type = 0;
     uint32_t version = 0;
@@ -259,10 +269,16 @@ int32_t NamesRatesRecord(Driver &d, std::string_view nazwa, char stawka) {
         return r;
     if (int32_t r = ReceiptGuard(d); r != kOk)
         return r;
+    // The record goes raw, without ESC and without an answer: a byte that is
+    // no rate letter, or a control byte in the name, would reach the printer
+    // as part of a command.
+    if (stawka < 'A' || stawka > 'G')
+        return kParameterOutOfRange;
     const std::string name = ItemName(nazwa, kLongName);
+    if (HasControlBytes(std::string_view(name).substr(0, kShortName)))
+        return kParameterOutOfRange;
     if (SignificantCount(name) < MinSignificant(d.DeviceType))
         return kTooFewSignificant;
-    // The record goes raw, without ESC and without an answer.
     if (!d.ex.SendByte(static_cast<uint8_t>(stawka)))
         return kWriteTimeout;
     for (char c : std::string_view(name).substr(0, kShortName)) {

@@ -75,10 +75,12 @@ int32_t PrinterStatusReport(Driver &d);
 int32_t FixedDescriptionsReport(Driver &d);
 
 // Szczegolowy 1 detailed, 0 short; anything else, or a date value out of
-// range, is refused with 215 before anything is sent.
+// range, is refused with 215 before anything is sent, and a period that ends
+// before it begins with 219.
 int32_t PeriodReport(Driver &d, int32_t szczegolowy, int32_t rok1, int32_t miesiac1,
                      int32_t dzien1, int32_t rok2, int32_t miesiac2, int32_t dzien2);
-// Only on types 3, 6, 7, 8, 9 (224 on the others).
+// Only on types 3, 6, 7, 8, 9 (224 on the others). A month outside 1..12 is
+// refused with 215 before anything is sent.
 int32_t MonthlyReport(Driver &d, int32_t szczegolowy, int32_t rok, int32_t miesiac);
 int32_t NumberReport(Driver &d, int32_t szczegolowy, int32_t od, int32_t doNumer);
 // The periodic-report dialogs' form: a mode 0..5 of command 0x31 and its
@@ -88,7 +90,8 @@ int32_t PeriodicReportByMode(Driver &d, uint8_t mode, std::span<const uint8_t> p
 // The names-and-rates control printout: Begin, one Record per article, Print.
 int32_t NamesRatesBegin(Driver &d);
 // The name as the receipt items carry it (28 characters, not converted) after
-// the rate letter; refused with 202 when it has too few significant characters.
+// the rate letter "A".."G"; refused with 215 for another letter or a control
+// byte in the name, with 202 when it has too few significant characters.
 int32_t NamesRatesRecord(Driver &d, std::string_view nazwa, char stawka);
 int32_t NamesRatesPrint(Driver &d);
 

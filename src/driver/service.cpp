@@ -501,6 +501,8 @@ int32_t UserDataSelect(Driver &d, uint8_t selector) {
 }
 
 int32_t AdvertLineWrite(Driver &d, uint8_t line, std::string_view text) {
+    if (line >= kAdvertLines)
+        return kParameterOutOfRange;
     bool raw = false;
     if (int32_t r = AdvertStart(d, raw); r != kOk)
         return r;
@@ -508,6 +510,8 @@ int32_t AdvertLineWrite(Driver &d, uint8_t line, std::string_view text) {
 }
 
 int32_t AdvertLineRead(Driver &d, uint8_t line, std::string &text, uint8_t &attribute) {
+    if (line >= kAdvertLines)
+        return kParameterOutOfRange;
     bool raw = false;
     if (int32_t r = AdvertStart(d, raw); r != kOk)
         return r;
@@ -517,6 +521,9 @@ int32_t AdvertLineRead(Driver &d, uint8_t line, std::string &text, uint8_t &attr
     std::array<uint8_t, kLineAnswer> answer{};
     if (int32_t r = ReceiveBytes(d, answer); r != kOk)
         return r;
+    // The first byte says whether the printer has the line at all.
+    if (answer[0] != 0)
+        return answer[0] == kRefusedByte ? kParameterNOutOfRange : kInvalidAnswer;
     const std::string_view bytes(reinterpret_cast<const char *>(answer.data()) + 2, kHeaderLine);
     text = raw ? std::string(bytes) : FromPrinterText(bytes);
     attribute = answer[1];

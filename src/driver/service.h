@@ -59,6 +59,9 @@ inline constexpr std::size_t kUserLines = 6;
 // byte, the attribute, 40 text bytes.
 inline constexpr std::size_t kLineAnswer = 42;
 inline constexpr uint8_t kEraseRefused = 204;
+inline constexpr uint8_t kAdvertLines = 3;
+// The first byte of a line read back for a line the printer does not have.
+inline constexpr uint8_t kRefusedByte = 108;
 
 // The time-outs the printer needs while it prints from its SD card.
 inline constexpr uint16_t kSdWriteTimeoutSec = 3;
@@ -169,9 +172,11 @@ int32_t UserDataWrite(Driver &d, const std::array<uint8_t, 3> &attributes,
 // Selector 2: the second user address; anything else the first.
 int32_t UserDataSelect(Driver &d, uint8_t selector);
 
-// Advertising lines 0..2, 40 characters.
+// Advertising lines 0..2 (215 for another, before anything is sent), 40 characters.
 int32_t AdvertLineWrite(Driver &d, uint8_t line, std::string_view text);
-// attribute bit 0 set: the line holds text.
+// attribute bit 0 set: the line holds text. A first answer byte other than 0
+// is the printer's refusal: 223 for 108 (no such line), 23 for any other;
+// text and attribute are then left as they were.
 int32_t AdvertLineRead(Driver &d, uint8_t line, std::string &text, uint8_t &attribute);
 int32_t AdvertErase(Driver &d);
 

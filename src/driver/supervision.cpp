@@ -236,8 +236,9 @@ int32_t RatesPresent(Driver &d, uint8_t &present) {
             }
         return kNoRates;
     }
+    // Only a NAK says the printer keeps another table; a lost line is no lack of rates.
     if (r != kNak)
-        return kNoRates;
+        return r;
     r = Ask(d, 208, 13);
     if (r == kOk) {
         for (int i = 0; i <= 10; i += 2)

@@ -60,6 +60,25 @@ TEST(ClockDigits, SettingAndShifting) {
     EXPECT_EQ(ToBytes(ClockShiftData(0, 7)), (Bytes{0, 0, 7}));
 }
 
+TEST(ClockDigits, OnlyRealMomentsAreSet) {
+    const struct {
+        uint8_t rok, miesiac, dzien, godzina, minuta, sekunda;
+        bool valid;
+    } cases[] = {
+        {7, 3, 15, 9, 45, 0, true},    {99, 12, 31, 23, 59, 59, true}, {0, 1, 1, 0, 0, 0, true},
+        {24, 2, 29, 12, 0, 0, true},   {0, 2, 29, 12, 0, 0, true},     {23, 2, 29, 12, 0, 0, false},
+        {23, 2, 28, 12, 0, 0, true},   {7, 4, 30, 9, 0, 0, true},      {7, 4, 31, 9, 0, 0, false},
+        {7, 0, 15, 9, 45, 0, false},   {7, 13, 15, 9, 45, 0, false},   {7, 3, 0, 9, 45, 0, false},
+        {7, 3, 32, 9, 45, 0, false},   {7, 3, 15, 24, 0, 0, false},    {7, 3, 15, 9, 60, 0, false},
+        {7, 3, 15, 9, 45, 60, false},  {100, 3, 15, 9, 45, 0, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ClockValuesValid(c.rok, c.miesiac, c.dzien, c.godzina, c.minuta, c.sekunda),
+                  c.valid)
+            << int(c.rok) << "-" << int(c.miesiac) << "-" << int(c.dzien) << " " << int(c.godzina)
+            << ":" << int(c.minuta) << ":" << int(c.sekunda);
+}
+
 TEST(IdentityAnswers, RegisterNumberUniqueNumberAndDayCounters) {
     int32_t kasa = -1;
     std::string kod;
@@ -256,6 +275,13 @@ TEST_F(ClockTest, LineFeedAndDrawers) {
     EXPECT_TRUE(p.Done());
 }
 
+TEST_F(ClockTest, DrawerWithoutAPortIs114WhateverItsNumber) {
+    d.Initialised = false; // after CommunicationEnd: no port to reopen
+    d.PortNumber = 0;
+    for (int32_t drawer : {2, 4, 0})
+        EXPECT_EQ(OpenDrawer(d, drawer), kNoPortNumber) << drawer;
+}
+
 TEST_F(ClockTest, DrawerOpensOnDemandWithoutIdentifying) {
     d.Initialised = false;
     d.PortNumber = port;
@@ -403,6 +429,10 @@ TEST_F(ClockTest, RefusalsSendNothing) {
     Open(3);
     EXPECT_EQ(ClockInit(d, 100, 3, 15, 9, 45, 0), kParameterOutOfRange);
     EXPECT_EQ(ClockInitDirect(d, 7, 3, 15, 9, 45, 255), kParameterOutOfRange);
+    EXPECT_EQ(ClockInit(d, 7, 13, 15, 9, 45, 0), kParameterOutOfRange);
+    EXPECT_EQ(ClockInit(d, 7, 3, 15, 24, 0, 0), kParameterOutOfRange);
+    EXPECT_EQ(ClockInitDirect(d, 7, 2, 30, 9, 45, 0), kParameterOutOfRange);
+    EXPECT_EQ(ClockInitDirect(d, 7, 3, 15, 9, 60, 0), kParameterOutOfRange);
     EXPECT_EQ(ClockShift(d, 2, 60), kParameterOutOfRange);
     EXPECT_EQ(ClockShift(d, 1, 121), kParameterOutOfRange);
     EXPECT_EQ(ClockShift(d, 0, -1), kParameterOutOfRange);

@@ -143,7 +143,7 @@ TEST_F(DriverTest, FailedInitialisationIsRetriedOnDemandAndEndStopsThat) {
     EXPECT_EQ(name, "");
     uint8_t present = 0;
     EXPECT_EQ(PrintControl(d, kModeWait, 7), kNoPortNumber);
-    EXPECT_EQ(RatesPresent(d, present), kNoRates) << "the port is closed: no answer, no rates";
+    EXPECT_EQ(RatesPresent(d, present), kWriteTimeout) << "the port is closed: not a lack of rates";
 }
 
 TEST_F(DriverTest, ReceiptGuardRefusesWithoutTalkingToThePrinter) {
@@ -449,6 +449,33 @@ TEST_F(DriverTest, NoRatesBeforeAReceipt) {
     p.Start();
     EXPECT_EQ(CheckReceiptConditions(d), kNoRates);
     Check(p);
+}
+
+TEST_F(DriverTest, RatesThatCouldNotBeReadAreNotMissingRates) {
+    Open();
+    {
+        ScriptedPeer p(pty);
+        Status(p, 155, 0x0B);
+        Status(p, 148, 0x00);
+        Status(p, 149, 0x00);
+        Status(p, 150, 0x00);
+        p.Expect({kEscB, 209}).Send({0x33});
+        p.Start();
+        EXPECT_EQ(CheckReceiptConditions(d), kInvalidAnswer);
+        Check(p);
+    }
+    // The exported check on an ORVIK II whose line dies at the rates.
+    ScriptedPeer p(pty);
+    Acked(p, 255, {44});
+    Acked(p, 254, {0x7B, 4, 0});
+    Status(p, 155, 0x0B);
+    Status(p, 148, 0x00);
+    Status(p, 149, 0x00);
+    Status(p, 150, 0x00);
+    p.Expect({kEscB, 209}).HangUp();
+    p.Start();
+    EXPECT_EQ(ReceiptConditions(d), kReadTimeout);
+    EXPECT_TRUE(p.Finish()) << p.Failure();
 }
 
 TEST_F(DriverTest, FiscalModeIsBit3OfStatus155) {

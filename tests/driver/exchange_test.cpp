@@ -3,6 +3,8 @@
 // their truncations, time-outs, hang-ups and line errors.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "driver/exchange.h"
 #include "driver/results.h"
 #include "pty.h"
@@ -132,7 +134,12 @@ TEST_F(ExchangeTest, NullBuffersAndOversizedDataAreRefusedBeforeSending) {
     Open();
     EXPECT_EQ(ex.RSSequence(255, 2, 0, answer, nullptr), kNullBuffer);
     EXPECT_EQ(ex.RSSequence(255, 2, 0, nullptr, data), kNullBuffer);
-    EXPECT_EQ(ex.RSSequence(255, 0, 513, answer, data), kParameterOutOfRange);
+    // Lengths that do not fit are refused, never cut to their low bits.
+    for (int32_t dataLen : {513, 65536, 65537, -1, INT32_MIN})
+        EXPECT_EQ(ex.RSSequence(255, 0, dataLen, answer, data), kParameterOutOfRange) << dataLen;
+    for (int32_t answerLen : {256, 258, -1, -255})
+        EXPECT_EQ(ex.RSSequence(255, answerLen, 0, answer, data), kParameterOutOfRange)
+            << answerLen;
     EXPECT_EQ(pty.ReadFor(50), Bytes{});
 }
 

@@ -1,6 +1,8 @@
 // The payment and line slots that wait for the receipt's close, and their frames.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "common/cp1250.h"
 #include "driver/payments.h"
 #include "driver/results.h"
@@ -18,9 +20,9 @@ TEST(Payments, SlotNumbersAndNames) {
     for (const auto &p : d.Receipt.Payments)
         EXPECT_TRUE(p.Name.empty()) << "a refusal fills nothing";
 
-    EXPECT_EQ(FillPayment(d, 4, "Bon", -1, 7), kOk);
+    EXPECT_EQ(FillPayment(d, 4, "Bon", 2147483647, 7), kOk);
     EXPECT_EQ(d.Receipt.Payments[3].Name, "Bon" + std::string(10, ' '));
-    EXPECT_EQ(d.Receipt.Payments[3].Amount1, -1);
+    EXPECT_EQ(d.Receipt.Payments[3].Amount1, 2147483647);
     EXPECT_EQ(d.Receipt.Payments[3].Amount2, 7);
 
     EXPECT_EQ(FillPayment(d, 2, "Karta platnicza VISA", 100, 0), kOk);
@@ -39,6 +41,34 @@ TEST(Payments, SlotNumbersAndNames) {
         EXPECT_EQ(p.Amount1, 0);
         EXPECT_EQ(p.Amount2, 0);
     }
+}
+
+TEST(Payments, RefusedPaymentsLeaveTheSlotAsItWas) {
+    Driver d;
+    ASSERT_EQ(FillPayment(d, 2, "Karta", 1500, 0), kOk);
+    const struct {
+        const char *what;
+        std::string name;
+        int32_t kwota1, kwota2;
+    } cases[] = {
+        // The printer takes amounts unsigned: -300 would print as 42949669,96.
+        {"negative first amount", "Gotowka", -300, 0},
+        {"negative change", "Gotowka", 2000, -1},
+        {"both at their lowest", "Gotowka", INT32_MIN, INT32_MIN},
+        {"line feed in the name", "Bon\ntowarowy", 100, 0},
+        {"ESC in the name", "Bon\x1B%", 100, 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(FillPayment(d, 2, c.name, c.kwota1, c.kwota2), kParameterOutOfRange) << c.what;
+        EXPECT_EQ(d.Receipt.Payments[1].Name, "Karta" + std::string(8, ' ')) << c.what;
+        EXPECT_EQ(d.Receipt.Payments[1].Amount1, 1500) << c.what;
+        EXPECT_EQ(d.Receipt.Payments[1].Amount2, 0) << c.what;
+    }
+    EXPECT_TRUE(d.Receipt.Payments[0].Name.empty());
+    static constexpr auto kName = Cp1250("Żółty bon ąęś");
+    EXPECT_EQ(FillPayment(d, 1, kName.str() + "\n", 0, 0), kOk)
+        << "Polish letters are no control bytes; what is cut off is not sent";
+    EXPECT_EQ(d.Receipt.Payments[0].Name, kName.str());
 }
 
 TEST(Payments, SixLinesThenNoRoom) {
@@ -69,6 +99,8 @@ TEST(Payments, RefusedLinesChangeNothing) {
         {16, "za duzy rodzaj"},
         {-1, "ujemny rodzaj"}, // would be stored as 255, the mark of a free slot
         {2, "dwie\nlinie"},    // the line feed would end the line early on the printer
+        {2, "powrot\rkaretki"},
+        {0, "\x1B" "E pogrubienie"},
     };
     for (const auto &c : cases) {
         int32_t wolne = 77;

@@ -211,6 +211,24 @@ TEST(ReceiptRules, ArgumentsOutOfThePrintersRangeAreRefused) {
          kItemValueTooHigh},
         {"given value other than computed", 7, ItemForm::Long, [](Item &i) { i.Wartosc = 12345; },
          kOk},
+        // Control bytes would print the name on two lines or reach the printer as commands.
+        {"line feed in the name", 7, ItemForm::Long, [](Item &i) { i.Nazwa = "Chleb\nrazowy"; },
+         kParameterOutOfRange},
+        {"tab in the name", 0, ItemForm::Short, [](Item &i) { i.Nazwa = "Chleb\trazowy 500"; },
+         kParameterOutOfRange},
+        {"ESC in the name", 7, ItemForm::Short, [](Item &i) { i.Nazwa = "Chleb razowy\x1B%"; },
+         kParameterOutOfRange},
+        {"a control byte past the field is not sent", 7, ItemForm::Short,
+         [](Item &i) { i.Nazwa = "Chleb razowy                \n"; }, kOk},
+        {"Polish letters are no control bytes", 7, ItemForm::Long,
+         [](Item &i) { i.Nazwa = "\xAF\xF3\xB3ty ser \xA5\xB9\x8C\x9C"; }, kOk},
+        {"line feed in the unit", 7, ItemForm::Long, [](Item &i) { i.Jedn = "k\ng"; }, kBadJedn},
+        {"byte 31 in the unit", 7, ItemForm::F, [](Item &i) { i.Jedn = "\x1F"; },
+         kBadJedn},
+        {"a unit ends at its zero byte", 7, ItemForm::Long,
+         [](Item &i) { i.Jedn = std::string_view("kg\0\x01", 4); }, kOk},
+        {"a control byte past the unit's 4 characters is not sent", 7, ItemForm::Long,
+         [](Item &i) { i.Jedn = "szt.\n"; }, kOk},
     };
     for (const Case &c : cases) {
         Item item = Valid();
@@ -259,6 +277,10 @@ TEST(ReceiptRules, ShortAndLongItemFrames) {
     EXPECT_EQ(Bytes(longFrame.begin() + 47, longFrame.begin() + 51), Text("opak"));
     EXPECT_EQ(longFrame[55], 0x1B);
     EXPECT_EQ(longFrame[56], 5);
+
+    item.Jedn = std::string_view("kg\0x", 4);
+    const Bytes cut = ItemFrame(item, ItemForm::Long);
+    EXPECT_EQ(Bytes(cut.begin() + 47, cut.begin() + 51), Text("kg  ")) << "the unit ends at its zero";
 }
 
 TEST(ReceiptRules, PharmacyItemFrame) {

@@ -173,10 +173,12 @@ TEST_F(ReceiptTest, ItemArgumentsOutOfRangeSendNothing) {
         int32_t expected;
     } cases[] = {
         {[](Item &i) { i.Nazwa = "Sok"; }, kTooFewSignificant},
+        {[](Item &i) { i.Nazwa = "Chleb\nrazowy 500 g"; }, kParameterOutOfRange},
         {[](Item &i) { i.Stawka = 5; }, kBadStawka},
         {[](Item &i) { i.Komunikat = 8; }, kBadKomunikat},
         {[](Item &i) { i.Ilosc = 1000000; }, kBadIlosc},
         {[](Item &i) { i.MP = 5; }, kBadMP},
+        {[](Item &i) { i.Jedn = "k\rg"; }, kBadJedn},
         {[](Item &i) { i.Cena = 0; }, kBadCena},
         {[](Item &i) {
              i.Ilosc = 999999;

@@ -238,9 +238,9 @@ TEST_F(ReportsTest, FailedPeriodReportLeavesThePortOpenAgain) {
 TEST_F(ReportsTest, PointOfSalePeriodReportReopensItsOwnPort) {
     Open(3); // as the caller opened it: 9600 bit/s, 2 s both ways
     Printer p(pty);
-    p.PrintDone(3, false).Acked(0x29).Expect({9, 9, 1, 2, 3, 1, 0, 0, 0, 1, 0, 1});
+    p.PrintDone(3, false).Acked(0x29).Expect({0, 0, 0, 1, 0, 1, 9, 9, 1, 2, 3, 1});
     p.PrintDone(3, true).Start();
-    EXPECT_EQ(PeriodReport(d, 0, 99, 12, 31, 0, 1, 1), kOk);
+    EXPECT_EQ(PeriodReport(d, 0, 0, 1, 1, 99, 12, 31), kOk);
     EXPECT_TRUE(p.Done());
     const serial::OpenSettings now = d.link.LastOpen();
     EXPECT_TRUE(d.link.IsOpen());
@@ -291,6 +291,8 @@ TEST_F(ReportsTest, PeriodicArgumentsOutOfRangeSendNothing) {
     EXPECT_EQ(MonthlyReport(d, 2, 7, 11), kParameterOutOfRange);
     EXPECT_EQ(MonthlyReport(d, 0, 100, 11), kParameterOutOfRange);
     EXPECT_EQ(MonthlyReport(d, 0, 7, -1), kParameterOutOfRange);
+    EXPECT_EQ(MonthlyReport(d, 0, 7, 0), kParameterOutOfRange);
+    EXPECT_EQ(MonthlyReport(d, 1, 7, 13), kParameterOutOfRange);
     EXPECT_EQ(NumberReport(d, 3, 1, 2), kParameterOutOfRange);
     const Bytes four(4, 1), twelve(12, 1);
     EXPECT_EQ(PeriodicReportByMode(d, 6, four), kParameterOutOfRange);
@@ -298,6 +300,34 @@ TEST_F(ReportsTest, PeriodicArgumentsOutOfRangeSendNothing) {
     EXPECT_EQ(PeriodicReportByMode(d, 4, twelve), kParameterOutOfRange);
     EXPECT_TRUE(NothingSent(pty));
     EXPECT_TRUE(NothingSent(other));
+}
+
+// The printer acknowledges the command before it has the dates and answers
+// nothing after them: a period that ends before it begins would print nothing
+// and still look done.
+TEST_F(ReportsTest, PeriodEndingBeforeItBeginsIsRefusedBeforeSending) {
+    Open(3);
+    ToolChoosesCom2();
+    const struct {
+        int32_t rok1, miesiac1, dzien1, rok2, miesiac2, dzien2;
+    } reversed[] = {
+        {5, 2, 28, 5, 1, 31}, {5, 1, 2, 5, 1, 1}, {6, 1, 1, 5, 12, 31},
+        {99, 12, 31, 0, 1, 1}, // 2099 to 2000
+    };
+    for (const auto &c : reversed)
+        EXPECT_EQ(PeriodReport(d, 1, c.rok1, c.miesiac1, c.dzien1, c.rok2, c.miesiac2, c.dzien2),
+                  kBadReportDates)
+            << c.rok1 << "-" << c.miesiac1 << "-" << c.dzien1;
+    EXPECT_TRUE(NothingSent(pty));
+    EXPECT_TRUE(NothingSent(other));
+
+    // One day is a period of its own.
+    Printer before(pty), during(other);
+    before.PrintDone(3, false).Start();
+    during.Acked(0x29).Expect({2, 6, 0, 3, 0, 9, 2, 6, 0, 3, 0, 9}).PrintDone(3, true).Start();
+    EXPECT_EQ(PeriodReport(d, 0, 26, 3, 9, 26, 3, 9), kOk);
+    EXPECT_TRUE(before.Done());
+    EXPECT_TRUE(during.Done());
 }
 
 TEST_F(ReportsTest, MonthlyReportSendsModeAndMonthDigits) {
@@ -377,6 +407,24 @@ TEST_F(ReportsTest, NamesAndRatesRecords) {
     EXPECT_EQ(NamesRatesRecord(d, "ab  cd", 'A'), kTooFewSignificant) << "4 significant on type 3";
     d.DeviceType = 0;
     EXPECT_EQ(NamesRatesRecord(d, "Kawa miel", 'A'), kTooFewSignificant) << "10 needed on type 0";
+    EXPECT_TRUE(p.Done());
+}
+
+// The records go raw and unanswered: a letter byte of 27 would put ESC and the
+// name's first byte on the line as a command (ESC '%' is the daily report).
+TEST_F(ReportsTest, NamesAndRatesRecordsTakeOnlyRateLettersAndPrintableNames) {
+    Open(3);
+    for (char letter : {'\x1B', '@', 'H', 'a', '\0', '1'})
+        EXPECT_EQ(NamesRatesRecord(d, "%Kawa mielona", letter), kParameterOutOfRange)
+            << int(letter);
+    EXPECT_EQ(NamesRatesRecord(d, "Kawa\nmielona", 'A'), kParameterOutOfRange);
+    EXPECT_EQ(NamesRatesRecord(d, "Kawa mielona\x1B%", 'B'), kParameterOutOfRange);
+    EXPECT_TRUE(NothingSent());
+
+    Printer p(pty);
+    const std::string name = "Kawa mielona";
+    p.Expect(Cat({{'G'}, Bytes(name.begin(), name.end()), Bytes(16, ' ')})).Start();
+    EXPECT_EQ(NamesRatesRecord(d, name, 'G'), kOk);
     EXPECT_TRUE(p.Done());
 }
 

@@ -674,6 +674,33 @@ TEST_F(ServiceTest, AdvertLineReadReturnsTextAndAttribute) {
     EXPECT_EQ(text, "old");
 }
 
+TEST_F(ServiceTest, AdvertLineNumbersAndTheFirstByteOfARead) {
+    Open(7);
+    std::string text = "old";
+    uint8_t attribute = 7;
+    for (uint8_t line : {3, 255}) {
+        EXPECT_EQ(AdvertLineRead(d, line, text, attribute), kParameterOutOfRange) << int(line);
+        EXPECT_EQ(AdvertLineWrite(d, line, "Promocja"), kParameterOutOfRange) << int(line);
+    }
+    EXPECT_TRUE(NothingSent());
+    // A line the printer says it does not have is not a line of blanks.
+    const struct {
+        uint8_t first;
+        int32_t result;
+    } answers[] = {{108, kParameterNOutOfRange}, {9, kInvalidAnswer}};
+    for (const auto &c : answers) {
+        SCOPED_TRACE(int(c.first));
+        Bytes answer = LineAnswer(0x01, Fill(40, ' '));
+        answer[0] = c.first;
+        Printer p(pty);
+        p.Status(0x94, 0).Acked(0xC3, {0, 0, 0}).Acked(0x38).Expect({1}).Send(answer).Start();
+        EXPECT_EQ(AdvertLineRead(d, 1, text, attribute), c.result);
+        EXPECT_TRUE(p.Done());
+        EXPECT_EQ(text, "old");
+        EXPECT_EQ(attribute, 7);
+    }
+}
+
 TEST_F(ServiceTest, AdvertEraseAnswer) {
     const std::pair<Bytes, int32_t> cases[] = {
         {{kA, 0}, kOk}, {{kA, 204}, kPrintPreviousData}, {{kA, 3}, kInvalidAnswer}, {{kN}, kNak}};

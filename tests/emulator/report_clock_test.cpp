@@ -221,8 +221,9 @@ TEST(PeriodicReportFlow, Command31AnswersEachResultByte) {
         {"dates",
          [](Driver &d) { return PeriodicReportByMode(d, 0, DateBlock(24, 4, 30, 24, 5, 2)); }, kOk,
          "RAPORT OKRESOWY SZCZEGÓŁOWY", "2024-04-30 - 2024-05-02"},
-        {"month 13", [](Driver &d) { return MonthlyReport(d, 0, 24, 13); }, kBadReportDates,
-         nullptr, nullptr},
+        // MonthlyReport refuses it before sending; the dialogs' raw block does not.
+        {"month 13", [](Driver &d) { return PeriodicReportByMode(d, 5, MonthBlock(24, 13)); },
+         kBadReportDates, nullptr, nullptr},
         {"dates the wrong way round",
          [](Driver &d) { return PeriodicReportByMode(d, 3, DateBlock(24, 5, 31, 24, 5, 1)); },
          kBadReportDates, nullptr, nullptr},
@@ -622,9 +623,15 @@ TEST(SettingsFlow, CodesUserLineAndDayCounters) {
     s.reportsClock.extraUserLine = "Dziękujemy";
     s.reportsClock.invoicesCancelled = 12;
     Bench b(s);
+    // "J" carries the operator code first, a blank, then the terminal code;
+    // "Lo" answers them in the same order.
     b.Frame({"J", "AB1", "SP", "T42"});
+    EXPECT_EQ(b.emu.Snapshot().reportsClock.frameOperator, "AB1");
+    EXPECT_EQ(b.emu.Snapshot().reportsClock.frameTerminal, "T42");
     EXPECT_EQ(b.Frame({"Lo"}), "AB1\nT42");
     b.Frame({"J", "A", "SP", "T42"}, driver::kNak);
+    b.Frame({"J", "TERM0042", "SP", "AB1"}, driver::kNak); // a terminal code is no operator code
+    EXPECT_EQ(b.emu.Snapshot().reportsClock.frameOperator, "AB1");
     const Bytes line = Utf8ToCp852("Dziękujemy");
     EXPECT_EQ(b.Frame({"LR"}), std::string(line.begin(), line.end()) + '\n');
     EXPECT_EQ(b.Frame({"LTday_n.rcpt_canc"}), "LT0");
