@@ -107,6 +107,34 @@ Engine::Handler FramePayload(Bytes (*payload)(const State &)) {
     };
 }
 
+// Command 0x5B is the status read 91 and, on the SARO E family, also the
+// start of an SD-card printout, which carries one data byte after the
+// acknowledgement. Only that byte tells them apart: the printer waits a moment
+// for it after the ACK and, when none comes, answers the status byte.
+void StatusOrSdPrintoutStart(Request &r) {
+    const bool sdCard = IsSaroE(r.CurrentModel().type);
+    if (!sdCard) {
+        r.Ack({StatusModule(*r.Lock())});
+        return;
+    }
+    r.Ack();
+    uint8_t b = 0;
+    switch (r.ReadTrailingByte(b)) {
+    case ReadResult::Closed:
+        return;
+    case ReadResult::TimedOut:
+        r.Status(StatusModule(*r.Lock()));
+        return;
+    case ReadResult::Byte:
+        break;
+    }
+    // An ESC is the next command of a driver that stopped waiting for the status.
+    if (b == kEsc)
+        r.PutBack(b);
+    else
+        r.Lock()->sdPrintoutStart = b;
+}
+
 Bytes Little16(uint16_t v) {
     return {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)};
 }
@@ -149,7 +177,7 @@ void InstallStandardCommands(Engine &e) {
                 r.Ack({s});
         });
     };
-    acked(91, StatusModule, AllModels);
+    e.Register(91, StatusOrSdPrintoutStart);
     acked(84, StatusController, AllModels);
     acked(86, StatusJumpers, AllModels);
     e.Register(85, [](Request &r) { r.Ack({PollPrinter(r)}); });

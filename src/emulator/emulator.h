@@ -69,6 +69,7 @@ public:
     void RegisterBlock(uint8_t block, Engine::Handler handler);
     void RegisterFrame(std::string word, Engine::Handler handler);
     void SetDataTimeout(int ms) { engine_.SetDataTimeout(ms); }
+    void SetTrailingDataWait(int ms) { engine_.SetTrailingDataWait(ms); }
     void SetTrace(TraceHandler trace) { engine_.SetTrace(std::move(trace)); }
 
 private:

@@ -72,6 +72,19 @@ bool Request::ReadData(Bytes &out, std::size_t n) {
     return true;
 }
 
+ReadResult Request::ReadTrailingByte(uint8_t &b) {
+    if (abandoned_)
+        return ReadResult::Closed;
+    const ReadResult r = line_.Read(b, engine_.TrailingDataWait());
+    if (r == ReadResult::Closed)
+        abandoned_ = true;
+    return r;
+}
+
+void Request::PutBack(uint8_t b) {
+    engine_.putBack_ = b;
+}
+
 void Request::Send(const Bytes &bytes) {
     if (abandoned_)
         return;
@@ -200,6 +213,8 @@ Engine::End Engine::Serve(Line &rawLine) {
             line.Flush();
             return End::HangUp;
         }
+        if (putBack_)
+            line.PushBack(*std::exchange(putBack_, std::nullopt));
     }
 }
 

@@ -62,6 +62,12 @@ public:
     // Reads n data bytes, each within the engine's data time-out. False when
     // they did not come; the command is then abandoned.
     bool ReadData(Bytes &out, std::size_t n);
+    // For a command that may or may not carry data: one byte if it comes
+    // within the engine's trailing-data wait. TimedOut leaves the command
+    // alive; Closed abandons it.
+    ReadResult ReadTrailingByte(uint8_t &b);
+    // The byte read last was not this command's: the next command starts with it.
+    void PutBack(uint8_t b);
 
     // Answers. Each goes out at once (data read afterwards may depend on it).
     void Send(const Bytes &bytes);
@@ -118,6 +124,10 @@ public:
     // How long the printer waits for each byte a command still owes it.
     void SetDataTimeout(int ms) { dataTimeoutMs_ = ms; }
     int DataTimeout() const { return dataTimeoutMs_; }
+    // How long the printer waits after acknowledging a command that may carry
+    // a data byte or not (0x5B) before it answers it as the one without.
+    void SetTrailingDataWait(int ms) { trailingDataWaitMs_ = ms; }
+    int TrailingDataWait() const { return trailingDataWaitMs_; }
 
     void SetTrace(TraceHandler trace);
     void Trace(TraceDirection direction, const Bytes &bytes);
@@ -129,6 +139,7 @@ public:
     End Serve(Line &line);
 
 private:
+    friend class Request;
     enum class Outcome { Served, HangUp };
     Outcome Handle(Line &line, uint8_t command);
     bool ReadFrame(Line &line, Request &request);
@@ -136,6 +147,9 @@ private:
 
     Printer &printer_;
     std::atomic<int> dataTimeoutMs_{5000};
+    std::atomic<int> trailingDataWaitMs_{100};
+    // A byte a handler did not take, for the serving loop (its thread only).
+    std::optional<uint8_t> putBack_;
 
     mutable std::mutex tableMutex_;
     std::array<Handler, 256> commands_{};

@@ -87,6 +87,9 @@ struct State {
     uint8_t fiscalRule = 0;
     // SD-card state number of the SARO E family (block 101); 7: waiting for data.
     uint8_t sdState = 7;
+    // The data byte of the last SD-card printout start (command 0x5B with its
+    // byte); none before the first.
+    std::optional<uint8_t> sdPrintoutStart;
 
     // Rates A..G in the callers' values; a model keeps as many as its format holds.
     std::array<uint32_t, 7> rates = {2300, 800, 500, 0, kRateUnused, kRateUnused, kRateExempt};

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -549,15 +551,49 @@ TEST(ServiceFlow, SwitchedOffPrinterIsSilentUntilPoweredOn) {
     EXPECT_FALSE(shop.Service().poweredOff);
 }
 
-TEST(ServiceFlow, SdPrintoutStartLeavesTheLineUsable) {
+// Command 0x5B is also the status read 91: the printer knows the SD printout
+// start by its data byte, answers it with the ACK alone and leaves no stray
+// status byte for the next exchange's purge to hide.
+TEST(ServiceFlow, SdPrintoutStartIsToldFromTheStatusReadByItsDataByte) {
     Shop shop(Model{10, 2});
     ASSERT_EQ(shop.connected, kOk);
+    // However slow the machine, the data byte comes within this wait.
+    shop.emu.SetTrailingDataWait(10000);
+    std::mutex m;
+    Bytes sent;
+    shop.emu.SetTrace([&](TraceDirection direction, const Bytes &bytes) {
+        std::lock_guard lock(m);
+        if (direction == TraceDirection::Sent)
+            sent.insert(sent.end(), bytes.begin(), bytes.end());
+    });
     ASSERT_EQ(drv::SdPrintStart(shop.d), kOk);
     ASSERT_EQ(drv::SetPortTimeouts(shop.d, 2, 2), kOk);
-    EXPECT_EQ(drv::RoundingWrite(shop.d, 1), kOk);
+    EXPECT_EQ(drv::RoundingWrite(shop.d, 1), kOk); // answered: the start was served before it
+    {
+        std::lock_guard lock(m);
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(sent[0], 6) << "the acknowledgement";
+        EXPECT_EQ(sent[1], 6) << "the rounding's ACK next, no status byte between";
+    }
+    EXPECT_EQ(shop.emu.Snapshot().sdPrintoutStart, std::optional<uint8_t>(0));
     uint8_t mode = 0;
     EXPECT_EQ(drv::RoundingRead(shop.d, mode), kOk);
     EXPECT_EQ(mode, 1);
+}
+
+TEST(ServiceFlow, StatusReadWithoutDataIsAnsweredOnEveryModel) {
+    for (Model model : {Model{10, 2}, Model{12, 1}, Model{7, 1}}) {
+        SCOPED_TRACE(int(model.type));
+        State s = Training(model);
+        Shop shop(s);
+        ASSERT_EQ(shop.connected, kOk);
+        drv::StatusRecord status;
+        ASSERT_EQ(drv::ReadStatusBytes(shop.d, status), kOk);
+        EXPECT_EQ(status.S91 & 0x08, 0) << "training mode";
+        EXPECT_FALSE(shop.emu.Snapshot().sdPrintoutStart.has_value());
+        uint8_t mode = 0xFF;
+        EXPECT_EQ(drv::RoundingRead(shop.d, mode), kOk) << "no stray byte before the next answer";
+    }
 }
 
 } // namespace
