@@ -115,11 +115,14 @@ int main(int argc, char **argv) {
 
     if (SetRatesIfMissing() != 0)
         return 1;
-    /* The device version goes with every item: the identification reads it. */
+    /* The device version goes with every item: the identification reads it
+     * (as the example in koltadr.h does). Only the printers whose first
+     * identification byte is 18 or 44 tell a version, with command 254. */
     uint8_t answer[512];
     uint8_t data[512] = {0};
     uint8_t version = 0;
-    if (RSSequence(254, 4, 0, answer, data) == 0)
+    if (RSSequence(255, 2, 0, answer, data) == 0 && (answer[0] == 18 || answer[0] == 44) &&
+        RSSequence(254, 4, 0, answer, data) == 0)
         version = answer[1];
     if (PrintReceipt(version) != 0)
         return 1;

@@ -10,8 +10,11 @@
  *   20  a byte could not be sent (time-out)  21  no answer byte (time-out)
  *   23  invalid answer from the printer      24  the printer answered NAK
  *  109  no paper                            114  no port number to open
- *  200  a receipt is open                   225  a null pointer was passed
- *  999  an internal exception was caught
+ *  200  a receipt is open                   215  an argument out of range
+ *  225  a null pointer was passed           999  an internal exception
+ *
+ * Arguments a function refuses (215 and the other codes it names) are refused
+ * before anything is sent to the printer.
  *
  * Text is single-byte Windows-1250 in both directions.
  *
@@ -25,8 +28,12 @@
  * (that call then fails with 20 or 21 at once), then take the lock.
  *
  * Output text buffers of the p-functions have no size parameter: give room
- * for the longest answer (messages 622 bytes with the terminator, device
- * names 34, totals 14).
+ * for the longest answer, terminator included: messages 622 bytes, device
+ * names 34, clock 15, totals 14, unique number 12, version and author 256.
+ *
+ * Models: the printer's type (see pDeviceName) decides what a receipt may
+ * carry. The ORVIK II, SARO, SARO F and unknown devices take packages,
+ * subtotals and payments; every model takes the extra lines.
  */
 #ifndef KOLTADR_H
 #define KOLTADR_H
@@ -80,7 +87,34 @@ KOLTA_API int32_t KOLTA_CALL ClosePort(void);
  * Returns 0; 20 a byte was not sent; 21 an answer byte did not come; 23 an
  * unknown first answer byte; 24 NAK; 26 the printer answered 200; 101 the
  * service jumper is in service position; 201 no receipt begun; 215 DataLen
- * over 512; 225 a NULL buffer; 999.
+ * outside 0..512 or AnswerLen outside 0..255; 225 a NULL buffer; 999.
+ *
+ * Example: the device version that pReceiptItem's Wersja wants, on every
+ * model, after CommunicationInit. Command 255 answers the model's first
+ * identification byte; only the printers answering 18 or 44 know command 254,
+ * whose second data byte is the version (older models of those families
+ * refuse it with NAK). The other models have no version: 0.
+ *
+ *     static int32_t ReadDeviceVersion(int32_t *Wersja)
+ *     {
+ *         uint8_t answer[512];
+ *         const uint8_t data[512] = {0};
+ *         int32_t code;
+ *
+ *         *Wersja = 0;
+ *         code = RSSequence(255, 2, 0, answer, data);
+ *         if (code != 0)
+ *             return code;
+ *         if (answer[0] != 18 && answer[0] != 44)
+ *             return 0;
+ *         code = RSSequence(254, 4, 0, answer, data);
+ *         if (code == 24)
+ *             return 0;
+ *         if (code != 0)
+ *             return code;
+ *         *Wersja = answer[1];
+ *         return 0;
+ *     }
  */
 KOLTA_API int32_t KOLTA_CALL RSSequence(uint8_t Command, int32_t AnswerLen, int32_t DataLen,
                                         uint8_t *Answer, const uint8_t *Data);
@@ -144,9 +178,10 @@ KOLTA_API int32_t KOLTA_CALL PrintResume(void);
  * Checks whether a fiscal receipt may be begun. Returns 0; 100 no
  * manufacturer data; 101 service jumper; 102; 103; 104 no user data; 105
  * fiscal module read-only; 106 no customer display; 107 CMOS erased; 108
- * daily report due; 109 no paper; 113 no tax rates; 200 a receipt is open;
- * 237 euro change due; 242, 243 (SARO E family refusals without a text);
- * exchange errors; 999.
+ * daily report due; 109 no paper; 113 no tax rates (a rates read that failed
+ * returns its own exchange error instead); 200 a receipt is open; 237 euro
+ * change due; 242, 243 (SARO E family refusals without a text); exchange
+ * errors; 999.
  */
 KOLTA_API int32_t KOLTA_CALL ReceiptConditions(void);
 
@@ -167,6 +202,34 @@ KOLTA_API int32_t KOLTA_CALL ReceiptConditions(void);
  * Returns 0; 200 a receipt is already open (nothing is sent); 100 to 109 and
  * 113 from the printer's state (see ReceiptConditions); 114; exchange
  * errors; 999.
+ *
+ * Example: one receipt, paid in cash with change given back, and a line of
+ * thanks under it (ReadDeviceVersion is the example at RSSequence).
+ *
+ *     static int32_t SellBread(void)
+ *     {
+ *         uint32_t value = 0;
+ *         int32_t wersja = 0, free_lines = 0, code;
+ *
+ *         code = ReadDeviceVersion(&wersja);
+ *         if (code == 0)
+ *             code = ReceiptBegin();
+ *         if (code != 0)
+ *             return code;
+ *         code = pReceiptItem(1, "Chleb razowy 500 g", 1, 0, 2, 0, "szt", 450, &value, wersja);
+ *         if (code == 0)
+ *             code = pFillPayment(1, "GOTOWKA", 1000, 100);
+ *         if (code == 0)
+ *             code = pFillLines(0, "Dziekujemy za zakupy!", &free_lines);
+ *         if (code != 0) {
+ *             ReceiptCancel();
+ *             return code;
+ *         }
+ *         return ReceiptEnd(0);
+ *     }
+ *
+ * Here value is 0 on the way in, so the driver computes the item's value
+ * (2 x 4,50 = 9,00) and returns it there; 10,00 is paid and 1,00 given back.
  */
 KOLTA_API int32_t KOLTA_CALL ReceiptBegin(void);
 
@@ -184,23 +247,31 @@ KOLTA_API int32_t KOLTA_CALL pCharsInArticleName(const char *Nazwa);
  * Typ: 1 a sale, anything else a void (its value is taken off the receipt).
  * Nazwa: article name (NULL counts as empty), cut or padded to 28 or 40
  *   characters by the printer's model; needs 5 or 10 significant characters
- *   (see pCharsInArticleName) among those sent.
+ *   (see pCharsInArticleName) among those sent, and no control byte (below
+ *   32: line feed, tab, ESC...) among them. The Polish letters of
+ *   Windows-1250 are no control bytes.
  * Stawka: the rate 1..7 (A..G); 1..4 or 7 on the 5-rate QZ300 printers.
- * Komunikat: 0..7, a message number for the printer.
+ * Komunikat: 0..7, the number of one of the printer's item messages, sent
+ *   with the item as the digit '0' + Komunikat; which text a number prints
+ *   is set in the printer's firmware. 0 is the usual choice (the service
+ *   tool's sample receipt sends it).
  * Ilosc: quantity in units of 10^-MP, 1..999999 (1..9999999 on ORVIK II and
  *   SARO printers). MP: decimal places of Ilosc, 0..4.
- * Jedn: unit, first 4 characters (NULL counts as empty). Cena: unit price,
- *   1..999999999.
+ * Jedn: unit, its first 4 characters up to a zero byte, without control
+ *   bytes (NULL counts as empty). Cena: unit price, 1..999999999.
  * Wartosc: must not be NULL. In: the item's value, or 0 to have it computed
  *   as Ilosc x Cena / 10^MP, an exact half rounded up; out: the value sent.
  *   A given value is sent as it is even when it differs from the computed one.
- * Wersja: the device version (SARO: 2 or more takes 40-character names).
+ * Wersja: the device version byte of the identification (see the example
+ *   ReadDeviceVersion at RSSequence). Only the SARO looks at it: below 2 it
+ *   takes 28-character names, from 2 on 40. The QZ300A, ORVIK I and ORVIK II
+ *   take 28, the other models 40, whatever Wersja is.
  * The printer does not confirm items, so arguments out of range are refused
  * before anything is sent.
  * Returns 0; 201 no receipt open; 202 too few significant characters; 203
- * Stawka; 204 Komunikat; 205 Ilosc; 206 MP; 208 Cena; 227 a value (computed
- * or given) over 999999999; 210; 225 when Wartosc is NULL; 114; exchange
- * errors; 999.
+ * Stawka; 204 Komunikat; 205 Ilosc; 206 MP; 207 a control byte in Jedn; 208
+ * Cena; 215 a control byte in Nazwa; 227 a value (computed or given) over
+ * 999999999; 210; 225 when Wartosc is NULL; 114; exchange errors; 999.
  */
 KOLTA_API int32_t KOLTA_CALL pReceiptItem(int32_t Typ, const char *Nazwa, int32_t Stawka,
                                           int32_t Komunikat, uint32_t Ilosc, int32_t MP,
@@ -268,23 +339,36 @@ KOLTA_API int32_t KOLTA_CALL pReadSelTotal(const char *Litera, char *Suma);
 /*
  * These only fill the driver's slots; nothing is sent until ReceiptEnd.
  * Opening the communication empties them, ReceiptCancel does not.
+ *
+ * Payments are printed by the ORVIK II, SARO, SARO F and unknown devices
+ * (types 3, 7, 8, 9). On every other model pFillPayment still returns 0, and
+ * ReceiptEnd neither sends nor frees the payments and returns as it would
+ * without them: they wait in their slots until ErasePayments or the next
+ * CommunicationInit. Extra lines are printed by every model.
  */
 
 /*
- * Fills payment slot Numer (1..4) with the name Nazwa (cut or padded to 13
- * characters; NULL counts as empty) and the amounts Kwota1 and Kwota2,
- * replacing what the slot held.
- * Returns 0; 215 Numer out of range; 999.
+ * Fills payment slot Numer (1..4) with the name of the form of payment
+ * Nazwa (cut or padded to 13 characters, no control byte among those kept;
+ * NULL counts as empty), the amount paid in it Kwota1 and the change given
+ * back in it Kwota2, both in grosze and not negative, replacing what the
+ * slot held. Slots go out in slot order, each printed with its amounts.
+ * Returns 0; 215 Numer out of range, a negative amount or a control byte in
+ * the name (the slot is left as it was); 999.
  */
 KOLTA_API int32_t KOLTA_CALL pFillPayment(int32_t Numer, const char *Nazwa, int32_t Kwota1,
                                           int32_t Kwota2);
 
 /*
- * Adds an extra line of kind Rodzaj (0..15) and text Tekst (at most 253
- * characters are kept; NULL counts as empty) to be printed with the receipt.
+ * Adds an extra line to be printed under the receipt, after its payments.
+ * Rodzaj: 0..15, the kind of the line, sent before its text as the character
+ *   '0' + Rodzaj; how a kind is printed (its font, its place) is set in the
+ *   printer's firmware. 0 is the plain line the examples use.
+ * Tekst: the line, at most 253 characters kept, up to a zero byte; no
+ *   control byte (below 32: line feed, ESC...). NULL counts as empty.
  * Wolne (must not be NULL) receives the number of line slots still free
  * after this one (6 in all).
- * Returns 0; 215 Rodzaj out of range or a line feed in Tekst (Wolne not
+ * Returns 0; 215 Rodzaj out of range or a control byte in Tekst (Wolne not
  * changed); 216 all six slots are taken (Wolne 0); 225 when Wolne is NULL;
  * 999.
  */
@@ -338,21 +422,23 @@ KOLTA_API int32_t KOLTA_CALL DailyReport(int32_t Zerowy);
 
 /*
  * The periodic report from Rok1-Miesiac1-Dzien1 to Rok2-Miesiac2-Dzien2
- * (two-digit years), detailed when Szczegolowy is 1, short when 0. The
- * printer may take long: the port is reopened with a 90-second read
- * time-out for it and put back afterwards.
- * Returns 0; 215 a value out of range (nothing sent); 219 bad dates; 220 no
- * reports in the period; 221 bad numbers; 222 month not finished; 200;
- * 102, 103, 109; 114; exchange errors; 999.
+ * (two-digit years, 20YY; equal dates are a one-day period), detailed when
+ * Szczegolowy is 1, short when 0. The printer may take long: the port is
+ * reopened with a 90-second read time-out for it and put back afterwards.
+ * Returns 0; 215 a value out of range (Szczegolowy 0 or 1, Rok 0..99,
+ * Miesiac 1..12, Dzien 1..31; nothing sent); 219 the period ends before it
+ * begins (nothing sent); 220 no reports in the period; 221 bad numbers; 222
+ * month not finished; 200; 102, 103, 109; 114; exchange errors; 999.
  */
 KOLTA_API int32_t KOLTA_CALL PeriodReport(int32_t Szczegolowy, int32_t Rok1, int32_t Miesiac1,
                                           int32_t Dzien1, int32_t Rok2, int32_t Miesiac2,
                                           int32_t Dzien2);
 
 /*
- * The monthly report of Rok (two digits) and Miesiac, detailed when
- * Szczegolowy is 1. Returns the codes of PeriodReport; 224 on a model that
- * has no such report (only ORVIK II, ORVIK F, SARO, SARO F and other
+ * The monthly report of Rok (two digits, 0..99) and Miesiac (1..12),
+ * detailed when Szczegolowy is 1, short when 0. Returns the codes of
+ * PeriodReport (219 when the printer finds the month wrong); 224 on a model
+ * that has no such report (only ORVIK II, ORVIK F, SARO, SARO F and other
  * devices have).
  */
 KOLTA_API int32_t KOLTA_CALL MonthlyReport(int32_t Szczegolowy, int32_t Rok, int32_t Miesiac);
@@ -400,7 +486,8 @@ KOLTA_API int32_t KOLTA_CALL pReadUniqueNumber(char *Buffer);
 KOLTA_API int32_t KOLTA_CALL WriteLineFeed(uint8_t Wiersze);
 
 /* Opens cash drawer DrawerNumber (1..3); allowed during a receipt.
- * Returns 0; 212 another number (nothing sent); 114; exchange errors; 999. */
+ * Returns 0; 114 no port to open (whatever the number); 212 another number
+ * (nothing sent); exchange errors; 999. */
 KOLTA_API int32_t KOLTA_CALL OpenDrawer(int32_t DrawerNumber);
 
 /* The driver's version, "10.00", into Buffer (room for 256 bytes).
@@ -444,7 +531,8 @@ KOLTA_API int32_t KOLTA_CALL ReadTotal(std::string &Suma);
  * unless 0 is returned). Returns the codes of pReadSelTotal, without 225. */
 KOLTA_API int32_t KOLTA_CALL ReadSelTotal(const std::string &Litera, std::string &Suma);
 
-/* pFillPayment with a string. Returns 0; 215; 999. */
+/* pFillPayment with a string (a zero byte in Nazwa is a control byte).
+ * Returns 0; 215; 999. */
 KOLTA_API int32_t KOLTA_CALL FillPayment(int32_t Numer, const std::string &Nazwa, int32_t Kwota1,
                                          int32_t Kwota2);
 
