@@ -56,6 +56,22 @@ TEST_F(ReceiptTest, BeginChecksThePrinterThenOpens) {
     ExpectSilence();
 }
 
+TEST_F(ReceiptTest, BeginReportsARatesReadThatFailedAsItself) {
+    Open(7, 1, 1);
+    const struct {
+        Bytes answer;
+        int32_t expected;
+    } cases[] = {{{0x33}, kInvalidAnswer}, {{6, 0x08, 0xFC}, kReadTimeout}};
+    for (const auto &c : cases) {
+        PrinterScript s(pty);
+        s.Command(155, {0x0B}).Command(148, {0}).Command(149, {0}).Command(150, {0});
+        s.Command(209, c.answer).Start();
+        EXPECT_EQ(ReceiptBegin(d), c.expected) << "not 113, a printer without rates";
+        s.Verify();
+        EXPECT_FALSE(d.ReceiptOpen);
+    }
+}
+
 TEST_F(ReceiptTest, BeginRefusedByThePrinterLeavesTheReceiptClosed) {
     Open(7);
     script.ReceiptConditionsOk().Command(0x21, {21}).Start();
