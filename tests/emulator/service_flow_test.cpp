@@ -555,12 +555,12 @@ TEST(ServiceFlow, SwitchedOffPrinterIsSilentUntilPoweredOn) {
 // start by its data byte, answers it with the ACK alone and leaves no stray
 // status byte for the next exchange's purge to hide.
 TEST(ServiceFlow, SdPrintoutStartIsToldFromTheStatusReadByItsDataByte) {
+    std::mutex m; // the trace outlives the printer's thread
+    Bytes sent;
     Shop shop(Model{10, 2});
     ASSERT_EQ(shop.connected, kOk);
     // However slow the machine, the data byte comes within this wait.
     shop.emu.SetTrailingDataWait(10000);
-    std::mutex m;
-    Bytes sent;
     shop.emu.SetTrace([&](TraceDirection direction, const Bytes &bytes) {
         std::lock_guard lock(m);
         if (direction == TraceDirection::Sent)
