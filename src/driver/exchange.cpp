@@ -76,11 +76,10 @@ void Exchanger::ExchangeEx(uint8_t command, uint8_t answerLen, uint8_t afterLen,
             return;
         }
     }
-    for (uint16_t i = 0; i < dataLen; ++i) {
-        if (!link_.WriteByte(SendBuffer[i]) || link_.IoFailed()) {
-            LastResult = kWriteTimeout;
-            return;
-        }
+    // The data go to the I/O thread in one piece; it stops at the first byte that does not go.
+    if (dataLen > 0 && link_.WriteBytes(SendBuffer.data(), dataLen) != dataLen) {
+        LastResult = kWriteTimeout;
+        return;
     }
     if (afterLen > 0) {
         uint8_t first = 0;
@@ -131,11 +130,9 @@ uint8_t Exchanger::BlockExchange(const uint8_t *frame, uint16_t frameLen, uint8_
                                  uint16_t &payloadLen) {
     LastResult = kOk;
     link_.PurgeBoth();
-    for (uint16_t i = 0; i < frameLen; ++i) {
-        if (!Sent(link_.WriteByte(frame[i]))) {
-            LastResult = kWriteTimeout;
-            return LastResult;
-        }
+    if (frameLen > 0 && !Sent(link_.WriteBytes(frame, frameLen) == frameLen)) {
+        LastResult = kWriteTimeout;
+        return LastResult;
     }
     // The printer needs a moment to take in a frame before it answers.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

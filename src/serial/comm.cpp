@@ -1,5 +1,6 @@
 #include "comm.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,7 @@ void TraceToStderr(TraceDirection d, uint8_t b) {
 
 TZapisOdczytThread::TZapisOdczytThread(Link &link, NativePort &port, uint16_t writeTimeoutSec,
                                        uint16_t readTimeoutSec)
-    : link_(link), port_(port),
+    : link_(link), handOff_(link.Transfers()), port_(port),
       // No write time-out means a write may wait for as long as the line holds it.
       writeTimeoutMs_(writeTimeoutSec == 0 ? -1 : SecondsToMs(writeTimeoutSec)),
       // No read time-out means a read takes only what is already there.
@@ -39,7 +40,7 @@ TZapisOdczytThread::~TZapisOdczytThread() {
     Wait();
 }
 
-void TZapisOdczytThread::Stop() { stopEvent_.Set(); }
+void TZapisOdczytThread::Stop() { handOff_.Stop(); }
 
 void TZapisOdczytThread::Wait() {
     if (thread_.joinable())
@@ -49,23 +50,20 @@ void TZapisOdczytThread::Wait() {
 void TZapisOdczytThread::Execute() {
     NativePort::RaiseThreadPriority(15);
     for (;;) {
-        int w = WaitForAny({&stopEvent_, &hWriteRequest, &hReadRequest}, -1);
-        if (w <= 0)
-            return;
-        hIdleEvent.Reset();
-        if (w == 1)
-            DoWrite();
-        else
-            DoRead();
+        switch (handOff_.AwaitRequest()) {
+        case Transfer::None: return;
+        case Transfer::Write: DoWrite(); break;
+        case Transfer::Read: DoRead(); break;
+        }
     }
 }
 
 void TZapisOdczytThread::DoWrite() {
-    hWriteRequest.Reset();
     bool ok = false;
     try {
         int osError = 0;
-        switch (port_.WriteOne(TxByte.load(), writeTimeoutMs_, link_.AbortEvent(), osError)) {
+        switch (port_.WriteAll(TxBytes.data(), TxCount, TxSent, writeTimeoutMs_,
+                               link_.AbortEvent(), osError)) {
         case IoStatus::Done: ok = true; break;
         case IoStatus::TimedOut: link_.RecordTransient(texts::kWriteTimeout.str()); break;
         case IoStatus::Aborted: link_.RecordTransient(texts::kWriteAborted.str()); break;
@@ -78,20 +76,16 @@ void TZapisOdczytThread::DoWrite() {
         link_.RecordCommError(texts::kNotOpen.str(), -1);
     }
     TransferOk = ok;
-    hIdleEvent.Set();
+    handOff_.Done();
 }
 
 void TZapisOdczytThread::DoRead() {
-    hReadRequest.Reset();
     bool ok = false;
     try {
         int osError = 0;
-        uint8_t b = 0;
-        switch (port_.ReadOne(b, readTimeoutMs_, link_.AbortEvent(), osError)) {
-        case IoStatus::Done:
-            RxByte = b;
-            ok = true;
-            break;
+        switch (port_.ReadSome(RxBytes.data(), RxBytes.size(), RxCount, readTimeoutMs_,
+                               link_.AbortEvent(), osError)) {
+        case IoStatus::Done: ok = true; break;
         case IoStatus::TimedOut: link_.RecordTransient(texts::kReadTimeout.str()); break;
         case IoStatus::Aborted: link_.RecordTransient(texts::kReadAborted.str()); break;
         case IoStatus::Gone:
@@ -101,7 +95,7 @@ void TZapisOdczytThread::DoRead() {
         link_.RecordCommError(texts::kNotOpen.str(), -1);
     }
     TransferOk = ok;
-    hIdleEvent.Set();
+    handOff_.Done();
 }
 
 // -------------------------------------------------------------- event thread
@@ -196,7 +190,7 @@ int32_t TComm::Setup() {
         Close();
         return r;
     }
-    link_.AbortEvent().Reset();
+    link_.ClearAbort();
     EventThread = std::make_unique<TZdarzeniaCommThread>(*this, port_, EventSet);
     IoThread = std::make_unique<TZapisOdczytThread>(link_, port_, WriteTimeoutSec, ReadTimeoutSec);
     // Give the line and the threads a moment before the first byte.
@@ -246,7 +240,7 @@ int32_t TComm::Close() {
     if (!port_.IsOpen())
         return 0;
     // Release anything still waiting on the line before the threads are stopped.
-    link_.AbortEvent().Set();
+    link_.Abort();
     if (EventThread) {
         EventThread->Stop();
         EventThread->Wait();
@@ -299,6 +293,7 @@ int32_t Link::OpenComm(uint8_t port, uint32_t baudRate, uint16_t writeTimeoutSec
         RecordTransient(texts::kAlreadyOpen.str());
         return kOpenAccessDenied;
     }
+    rxNext_ = rxEnd_ = 0;
     CommPort = std::make_unique<TComm>(*this);
     CommPort->BaudRate = baudRate;
     CommPort->PortName = PortName(port);
@@ -323,6 +318,7 @@ bool Link::IsOpen() const { return CommPort && CommPort->HandleValid(); }
 int32_t Link::PurgeBoth() {
     if (!IsOpen())
         return 0;
+    rxNext_ = rxEnd_ = 0;
     NativePort &native = CommPort->Native();
     uint16_t w = CommPort->WriteTimeoutSec;
     // Never discard output: on Linux a written byte may still sit in the queue.
@@ -330,60 +326,73 @@ int32_t Link::PurgeBoth() {
     return native.FlushInput();
 }
 
-bool Link::WriteByte(uint8_t b) {
+bool Link::WriteByte(uint8_t b) { return WriteBytes(&b, 1) == 1; }
+
+std::size_t Link::WriteBytes(const uint8_t *bytes, std::size_t n) {
     ioFailed_ = true;
     TZapisOdczytThread *io = IsOpen() ? CommPort->IoThread.get() : nullptr;
-    if (io == nullptr) {
+    // Between transfers the I/O thread is idle, so there is nothing to wait for
+    // first; only after an abort may it still be busy with the last one.
+    if (io == nullptr || handOff_.Aborted()) {
         RecordTransient(texts::kWriteAborted.str());
-        return false;
+        return 0;
     }
-    int w = WaitForAny({&hAbortEvent_, &io->hIdleEvent}, -1);
-    if (w != 1) {
-        RecordTransient(w == 0 ? texts::kWriteAborted.str() : texts::kWriteFailed.str());
-        return false;
+    std::size_t sent = 0;
+    while (sent < n) {
+        const std::size_t chunk = std::min(n - sent, io->TxBytes.size());
+        std::copy_n(bytes + sent, chunk, io->TxBytes.begin());
+        io->TxCount = chunk;
+        if (!handOff_.Request(Transfer::Write) || !handOff_.AwaitDone()) {
+            RecordTransient(texts::kWriteAborted.str());
+            return sent;
+        }
+        for (std::size_t i = 0; i < io->TxSent; ++i)
+            Trace(TraceDirection::Sent, bytes[sent + i]);
+        sent += io->TxSent;
+        if (!io->TransferOk)
+            return sent;
     }
-    io->TxByte = b;
-    io->hIdleEvent.Reset();
-    io->hWriteRequest.Set();
-    w = WaitForAny({&hAbortEvent_, &io->hIdleEvent}, -1);
-    if (w != 1) {
-        RecordTransient(w == 0 ? texts::kWriteAborted.str() : texts::kWaitFailed.str());
-        return false;
-    }
-    ioFailed_ = !io->TransferOk;
-    if (!ioFailed_)
-        Trace(TraceDirection::Sent, b);
-    return !ioFailed_;
+    ioFailed_ = false;
+    return sent;
 }
 
 bool Link::ReadByte(uint8_t &b) {
     ioFailed_ = true;
     TZapisOdczytThread *io = IsOpen() ? CommPort->IoThread.get() : nullptr;
-    if (io == nullptr) {
+    if (io == nullptr || handOff_.Aborted()) {
         RecordTransient(texts::kReadAbortedWaiting.str());
         return false;
     }
-    int w = WaitForAny({&hAbortEvent_, &io->hIdleEvent}, -1);
-    if (w != 1) {
-        RecordTransient(w == 0 ? texts::kReadAbortedWaiting.str() : texts::kWaitFailed.str());
-        return false;
+    if (rxNext_ == rxEnd_) {
+        if (!handOff_.Request(Transfer::Read)) {
+            RecordTransient(texts::kReadAbortedWaiting.str());
+            return false;
+        }
+        if (!handOff_.AwaitDone()) {
+            RecordTransient(texts::kReadAborted.str());
+            return false;
+        }
+        if (!io->TransferOk)
+            return false;
+        std::copy_n(io->RxBytes.begin(), io->RxCount, rxAhead_.begin());
+        rxNext_ = 0;
+        rxEnd_ = io->RxCount;
     }
-    io->hIdleEvent.Reset();
-    io->hReadRequest.Set();
-    w = WaitForAny({&hAbortEvent_, &io->hIdleEvent}, -1);
-    if (w != 1) {
-        RecordTransient(w == 0 ? texts::kReadAborted.str() : texts::kWaitFailed.str());
-        return false;
-    }
-    ioFailed_ = !io->TransferOk;
-    if (!ioFailed_) {
-        b = io->RxByte;
-        Trace(TraceDirection::Received, b);
-    }
-    return !ioFailed_;
+    ioFailed_ = false;
+    b = rxAhead_[rxNext_++];
+    Trace(TraceDirection::Received, b);
+    return true;
 }
 
-void Link::Abort() { hAbortEvent_.Set(); }
+void Link::Abort() {
+    hAbortEvent_.Set();
+    handOff_.Abort();
+}
+
+void Link::ClearAbort() {
+    hAbortEvent_.Reset();
+    handOff_.Reset();
+}
 
 int32_t Link::LastCommErrorCode() const {
     std::lock_guard lock(errorMutex_);

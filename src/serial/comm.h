@@ -5,6 +5,7 @@
 // process; tests make their own.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "event.h"
+#include "hand_off.h"
 #include "native_port.h"
 
 namespace kolta::serial {
@@ -49,7 +51,13 @@ using TraceHandler = std::function<void(TraceDirection, uint8_t)>;
 class Link;
 class TComm;
 
-// Performs each one-byte write or read on request of the calling thread.
+// A read takes what has arrived, up to this many bytes; the link hands them
+// out one by one without going back to the I/O thread.
+inline constexpr std::size_t kReadAhead = 256;
+// The most bytes one write hands to the I/O thread (a whole frame).
+inline constexpr std::size_t kWriteChunk = 512;
+
+// Performs each write or read on request of the calling thread (see HandOff).
 class TZapisOdczytThread {
 public:
     TZapisOdczytThread(Link &link, NativePort &port, uint16_t writeTimeoutSec,
@@ -58,14 +66,16 @@ public:
     void Stop();
     void Wait();
 
-    // The hand-off: the caller waits for idle, resets it and sets a request;
-    // the thread transfers, stores the outcome and sets idle again.
-    Event hIdleEvent{true};
-    Event hWriteRequest{false};
-    Event hReadRequest{false};
-    std::atomic<uint8_t> TxByte{0};
-    std::atomic<uint8_t> RxByte{0};
-    std::atomic<bool> TransferOk{false};
+    // The transfer's bytes and outcome. The caller writes TxBytes and TxCount
+    // before it hands the transfer over, the thread writes TxSent, RxBytes,
+    // RxCount and TransferOk before it reports it done: the link's HandOff
+    // orders them.
+    std::array<uint8_t, kWriteChunk> TxBytes{};
+    std::size_t TxCount = 0;
+    std::size_t TxSent = 0;
+    std::array<uint8_t, kReadAhead> RxBytes{};
+    std::size_t RxCount = 0;
+    bool TransferOk = false;
 
 private:
     void Execute();
@@ -73,10 +83,10 @@ private:
     void DoRead();
 
     Link &link_;
+    HandOff &handOff_;
     NativePort &port_;
     int writeTimeoutMs_;
     int readTimeoutMs_;
-    Event stopEvent_{false};
     std::thread thread_;
 };
 
@@ -169,12 +179,16 @@ public:
     bool IsOpen() const;
     // The settings of the last successful open (the port may have been closed since).
     OpenSettings LastOpen() const { return lastOpen_; }
-    // Lets what was written leave the device, then discards unread input.
+    // Lets what was written leave the device, then discards unread input
+    // (also what was read ahead and not handed out).
     int32_t PurgeBoth();
 
     // One byte through the I/O thread; false when it did not move.
     bool WriteByte(uint8_t b);
     bool ReadByte(uint8_t &b);
+    // Bytes in order, each with the write time-out, handed to the I/O thread
+    // together; returns how many went (IoFailed when fewer than n).
+    std::size_t WriteBytes(const uint8_t *bytes, std::size_t n);
     bool IoFailed() const { return ioFailed_; }
 
     // Releases a transfer that another thread is waiting on; any thread may call it.
@@ -203,14 +217,24 @@ public:
     static bool PortExists(uint8_t n);
 
     Event &AbortEvent() { return hAbortEvent_; }
+    HandOff &Transfers() { return handOff_; }
+    // For a new set of worker threads: no abort, no transfer.
+    void ClearAbort();
     void SetLastOsError(int e) { lastOsError_ = e; }
 
 private:
     std::unique_ptr<TComm> CommPort;
     bool CommCreated = false;
     OpenSettings lastOpen_;
+    // The abort is both: the event wakes the I/O thread's waits for the
+    // device, the hand-off the caller's wait for the I/O thread.
     Event hAbortEvent_{false};
+    HandOff handOff_;
     bool ioFailed_ = false;
+    // Bytes the last read brought beyond the one it was asked for.
+    std::array<uint8_t, kReadAhead> rxAhead_{};
+    std::size_t rxNext_ = 0;
+    std::size_t rxEnd_ = 0;
     int lastOsError_ = 0;
 
     mutable std::mutex errorMutex_;

@@ -2,6 +2,7 @@
 // knows nothing of file descriptors or termios; one implementation file per OS.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -44,9 +45,13 @@ public:
     // Returns 0 or the OS error number.
     int ApplySettings(uint32_t baudRate);
 
-    // timeoutMs < 0: no limit; 0: only what can move at once.
-    IoStatus WriteOne(uint8_t b, int timeoutMs, const Event &abort, int &osError);
-    IoStatus ReadOne(uint8_t &b, int timeoutMs, const Event &abort, int &osError);
+    // The transfers. timeoutMs < 0: no limit; 0: only what can move at once.
+    // Writes all n bytes, each within the time-out; sent says how many went.
+    IoStatus WriteAll(const uint8_t *buf, std::size_t n, std::size_t &sent, int timeoutMs,
+                      const Event &abort, int &osError);
+    // Reads at least one byte and at most max, as many as are there (got).
+    IoStatus ReadSome(uint8_t *buf, std::size_t max, std::size_t &got, int timeoutMs,
+                      const Event &abort, int &osError);
 
     // Waits until every byte written has left the device (timeoutMs < 0: no
     // limit), or until abort is set (when given); true when it all left.

@@ -167,16 +167,22 @@ int NativePort::ApplySettings(uint32_t baudRate) {
     return 0;
 }
 
-IoStatus NativePort::WriteOne(uint8_t b, int timeoutMs, const Event &abort, int &osError) {
+IoStatus NativePort::WriteAll(const uint8_t *buf, std::size_t n, std::size_t &sent,
+                              int timeoutMs, const Event &abort, int &osError) {
     osError = 0;
+    sent = 0;
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
-    for (;;) {
-        ssize_t n = write(fd_, &b, 1);
-        if (n == 1)
-            return IoStatus::Done;
-        if (n < 0 && errno == EINTR)
+    while (sent < n) {
+        ssize_t k = write(fd_, buf + sent, n - sent);
+        if (k > 0) {
+            sent += static_cast<std::size_t>(k);
+            // The time-out is for each byte: every byte taken starts it again.
+            deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
             continue;
-        if (n < 0 && errno != EAGAIN) {
+        }
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k < 0 && errno != EAGAIN) {
             osError = errno;
             return errno == EIO ? IoStatus::Gone : IoStatus::Failed;
         }
@@ -189,15 +195,20 @@ IoStatus NativePort::WriteOne(uint8_t b, int timeoutMs, const Event &abort, int 
         if (ready == 0)
             return IoStatus::TimedOut;
     }
+    return IoStatus::Done;
 }
 
-IoStatus NativePort::ReadOne(uint8_t &b, int timeoutMs, const Event &abort, int &osError) {
+IoStatus NativePort::ReadSome(uint8_t *buf, std::size_t max, std::size_t &got, int timeoutMs,
+                              const Event &abort, int &osError) {
     osError = 0;
+    got = 0;
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
-        ssize_t n = read(fd_, &b, 1);
-        if (n == 1)
+        ssize_t n = read(fd_, buf, max);
+        if (n > 0) {
+            got = static_cast<std::size_t>(n);
             return IoStatus::Done;
+        }
         if (n == 0) {
             osError = EIO; // hung up
             return IoStatus::Gone;

@@ -204,6 +204,56 @@ TEST_F(LinkTest, AbortReleasesAWaitingReadAtOnce) {
     EXPECT_TRUE(link.WriteByte(0x55));
 }
 
+TEST_F(LinkTest, WriteThatTimesOutSaysHowManyWentAndLosesNoneOfThem) {
+    ASSERT_EQ(link.OpenComm(port, 9600, 1, 1), 0);
+    std::size_t traced = 0;
+    link.SetTraceHandler([&](TraceDirection d, uint8_t) { traced += d == TraceDirection::Sent; });
+    // Far more than the line holds while the printer takes nothing in.
+    Bytes frame(64 * 1024);
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        frame[i] = static_cast<uint8_t>(i * 7);
+    const std::size_t sent = link.WriteBytes(frame.data(), frame.size());
+    EXPECT_GT(sent, 0u);
+    EXPECT_LT(sent, frame.size());
+    EXPECT_TRUE(link.IoFailed());
+    EXPECT_EQ(link.LastCommErrorText(), "Timeout zapisu.");
+    EXPECT_EQ(link.LastCommErrorCode(), 0);
+    EXPECT_EQ(traced, sent);
+    // Exactly the bytes reported sent reach the printer, in order.
+    EXPECT_EQ(pty.ReadExactly(sent), Bytes(frame.begin(), frame.begin() + static_cast<long>(sent)));
+    EXPECT_TRUE(pty.ReadFor(100).empty());
+    EXPECT_TRUE(link.WriteByte(0x55)) << "the line takes bytes again once it has room";
+    EXPECT_EQ(pty.ReadExactly(1), Bytes{0x55});
+}
+
+TEST_F(LinkTest, AbortReleasesAWaitingWrite) {
+    ASSERT_EQ(link.OpenComm(port, 9600, 0, 1), 0); // no write time-out: only the abort ends it
+    Bytes frame(64 * 1024, 0x5A);
+    std::size_t sent = 0;
+    std::thread writer([&] { sent = link.WriteBytes(frame.data(), frame.size()); });
+    ASSERT_FALSE(pty.ReadExactly(1).empty()) << "the writer has begun";
+    link.Abort();
+    writer.join();
+    EXPECT_LT(sent, frame.size());
+    EXPECT_TRUE(link.IoFailed());
+    EXPECT_FALSE(link.WriteByte(0x1B)) << "nothing goes after an abort until the port reopens";
+}
+
+TEST_F(LinkTest, BytesReadAheadArePurgedLikeUnreadInput) {
+    ASSERT_EQ(link.OpenComm(port, 9600, 1, 1), 0);
+    pty.Write({0x06, 0xAA, 0xBB});
+    ASSERT_TRUE(pty.WaitUntilSlaveHolds(3));
+    uint8_t b = 0;
+    ASSERT_TRUE(link.ReadByte(b));
+    EXPECT_EQ(b, 0x06);
+    EXPECT_EQ(link.PurgeBoth(), 0);
+    pty.Write({0x07});
+    ASSERT_TRUE(link.ReadByte(b));
+    EXPECT_EQ(b, 0x07) << "the stale answer bytes must go with the purge";
+    EXPECT_FALSE(link.ReadByte(b));
+    EXPECT_EQ(link.LastCommErrorText(), "Timeout odczytu.");
+}
+
 TEST_F(LinkTest, LineErrorIsRecordedLastBitWinningAndClearedByReopen) {
     ASSERT_EQ(link.OpenComm(port, 9600, 1, 1), 0);
     ASSERT_TRUE(link.InjectLineError(CE_FRAME));
