@@ -20,17 +20,19 @@ failed=0
 passed=0
 # type, version the emulator plays, version the identification tells
 while read -r type version expected; do
-    journal="$work/journal-$type-$version.txt"
-    "$emulator" --type "$type" --version "$version" --link "$work/com7" --journal "$journal" \
-        >"$work/out" 2>"$work/err" &
+    # Files of their own for each printer: a "ready" left by the one before
+    # must not be taken for this one's.
+    run="$work/$type-$version"
+    "$emulator" --type "$type" --version "$version" --link "$work/com7" --journal "$run.journal" \
+        >"$run.out" 2>"$run.err" &
     pid=$!
     for _ in $(seq 1 400); do
-        grep -q ready "$work/out" 2>/dev/null && break
-        kill -0 "$pid" 2>/dev/null || { cat "$work/err"; exit 1; }
+        grep -q ready "$run.out" 2>/dev/null && break
+        kill -0 "$pid" 2>/dev/null || { cat "$run.err"; exit 1; }
         sleep 0.05
     done
-    grep -q ready "$work/out" || { echo "the emulator did not get ready"; exit 1; }
-    if KOLTA_COM7="$work/com7" "$program" 7 "$expected" && grep -q "Chleb razowy" "$journal"; then
+    grep -q ready "$run.out" || { echo "the emulator did not get ready"; exit 1; }
+    if KOLTA_COM7="$work/com7" "$program" 7 "$expected" && grep -q "Chleb razowy" "$run.journal"; then
         passed=$((passed + 1))
     else
         echo "type $type version $version: failed"
