@@ -20,7 +20,12 @@
  *
  * Ports: Port n (1..255) is "COM" n. On POSIX systems its device is the value
  * of the environment variable KOLTA_COM<n> (for example KOLTA_COM3=/dev/ttyUSB0)
- * when set, else /dev/ttyS<n-1>. The variable is read at every open.
+ * when set, else /dev/ttyS<n-1>. The variable is read at every open. Set it:
+ * /dev/ttyS0 is often the system console or a port with nothing on it.
+ *
+ * Trace: KOLTA_TRACE=1 in the environment writes one line per exchange with
+ * the printer (time, function, command, result, bytes in hex) to standard
+ * error; KOLTA_TRACE=<file> appends the lines to that file. See koltadr(3).
  *
  * Threads: the library keeps one connection for the process. Calls from several
  * threads are serialised by one library-wide lock. ClosePort and

@@ -3,10 +3,25 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "results.h"
 
 namespace kolta::driver {
+
+// Traces one exchange from its first byte to its return, whichever return it takes.
+class TraceScope {
+public:
+    TraceScope(Exchanger &ex, ExchangeTrace::Kind kind, uint8_t command) : ex_(ex) {
+        ex_.BeginTrace(kind, command);
+    }
+    ~TraceScope() { ex_.EndTrace(); }
+    TraceScope(const TraceScope &) = delete;
+    TraceScope &operator=(const TraceScope &) = delete;
+
+private:
+    Exchanger &ex_;
+};
 
 CommandClass ClassOf(uint8_t command, int &recordSize) {
     recordSize = 0;
@@ -30,7 +45,7 @@ bool Exchanger::Sent(bool ok) const {
 bool Exchanger::ReadRest(int count, CommandClass cls, int recordSize) {
     for (int k = 2; k <= count; ++k) {
         uint8_t b = 0;
-        if (!link_.ReadByte(b))
+        if (!Get(b))
             return false;
         AnswerBuffer[static_cast<std::size_t>(k - 2)] = b;
         // 0xFF at the first byte of a record ends the list.
@@ -45,15 +60,16 @@ void Exchanger::ExchangeEx(uint8_t command, uint8_t answerLen, uint8_t afterLen,
     LastResult = kOk;
     int recordSize = 0;
     const CommandClass cls = ClassOf(command, recordSize);
+    TraceScope trace(*this, ExchangeTrace::Kind::Command, command);
     link_.PurgeBoth();
 
-    if (!Sent(link_.WriteByte(kEsc)) || !Sent(link_.WriteByte(command))) {
+    if (!Sent(Put(kEsc)) || !Sent(Put(command))) {
         LastResult = kWriteTimeout;
         return;
     }
     if (answerLen > 0) {
         uint8_t first = 0;
-        if (!link_.ReadByte(first)) {
+        if (!Get(first)) {
             LastResult = kReadTimeout;
             return;
         }
@@ -77,13 +93,13 @@ void Exchanger::ExchangeEx(uint8_t command, uint8_t answerLen, uint8_t afterLen,
         }
     }
     // The data go to the I/O thread in one piece; it stops at the first byte that does not go.
-    if (dataLen > 0 && link_.WriteBytes(SendBuffer.data(), dataLen) != dataLen) {
+    if (dataLen > 0 && PutAll(SendBuffer.data(), dataLen) != dataLen) {
         LastResult = kWriteTimeout;
         return;
     }
     if (afterLen > 0) {
         uint8_t first = 0;
-        if (!link_.ReadByte(first)) {
+        if (!Get(first)) {
             LastResult = kReadTimeout;
             return;
         }
@@ -129,8 +145,9 @@ int32_t Exchanger::RSSequence(uint8_t command, int32_t answerLen, int32_t dataLe
 uint8_t Exchanger::BlockExchange(const uint8_t *frame, uint16_t frameLen, uint8_t *payload,
                                  uint16_t &payloadLen) {
     LastResult = kOk;
+    TraceScope trace(*this, ExchangeTrace::Kind::Frame, frameLen > 1 ? frame[1] : 0);
     link_.PurgeBoth();
-    if (frameLen > 0 && !Sent(link_.WriteBytes(frame, frameLen) == frameLen)) {
+    if (frameLen > 0 && !Sent(PutAll(frame, frameLen) == frameLen)) {
         LastResult = kWriteTimeout;
         return LastResult;
     }
@@ -141,7 +158,7 @@ uint8_t Exchanger::BlockExchange(const uint8_t *frame, uint16_t frameLen, uint8_
     std::size_t expected = 1;
     while (n < expected) {
         uint8_t b = 0;
-        if (!link_.ReadByte(b)) {
+        if (!Get(b)) {
             LastResult = kWriteTimeout; // a framed answer reports a missing byte as 20
             return LastResult;
         }
@@ -180,8 +197,123 @@ uint8_t Exchanger::ReadBlock(uint8_t n, uint8_t *payload, uint16_t &payloadLen) 
     return BlockExchange(frame, sizeof frame, payload, payloadLen);
 }
 
-bool Exchanger::SendByte(uint8_t b) { return Sent(link_.WriteByte(b)); }
+bool Exchanger::SendByte(uint8_t b) {
+    const bool ok = Sent(Put(b));
+    if (!ok)
+        TraceFailure(kWriteTimeout);
+    return ok;
+}
 
-bool Exchanger::ReceiveByte(uint8_t &b) { return link_.ReadByte(b); }
+bool Exchanger::ReceiveByte(uint8_t &b) {
+    const bool ok = Get(b);
+    if (!ok)
+        TraceFailure(kReadTimeout);
+    return ok;
+}
+
+// ---------------------------------------------------------------- the trace
+
+Exchanger::~Exchanger() { FlushTrace(); }
+
+bool Exchanger::Put(uint8_t b) {
+    const bool ok = link_.WriteByte(b);
+    if (ok)
+        Record(true, b);
+    return ok;
+}
+
+std::size_t Exchanger::PutAll(const uint8_t *bytes, std::size_t n) {
+    const std::size_t sent = link_.WriteBytes(bytes, n);
+    for (std::size_t i = 0; i < sent; ++i)
+        Record(true, bytes[i]);
+    return sent;
+}
+
+bool Exchanger::Get(uint8_t &b) {
+    const bool ok = link_.ReadByte(b);
+    if (ok)
+        Record(false, b);
+    return ok;
+}
+
+void Exchanger::OpenMore(TraceClock::time_point now) {
+    // Bytes after the exchange proper (a status byte after a record, the rows
+    // of a picture) gather in one record until the next exchange.
+    if (record_)
+        return;
+    record_.emplace();
+    record_->start = now;
+    record_->operation = operation_;
+    record_->kind = ExchangeTrace::Kind::More;
+    record_->command = lastCommand_;
+}
+
+void Exchanger::Record(bool sent, uint8_t b) {
+    if (!trace_)
+        return;
+    const TraceClock::time_point now = TraceClock::now();
+    OpenMore(now);
+    record_->bytes.push_back({sent, b});
+    record_->took = now - record_->start;
+}
+
+void Exchanger::TraceFailure(int32_t result) {
+    if (!trace_)
+        return;
+    const TraceClock::time_point now = TraceClock::now();
+    OpenMore(now);
+    record_->result = result;
+    record_->took = now - record_->start;
+    FlushTrace();
+}
+
+void Exchanger::BeginTrace(ExchangeTrace::Kind kind, uint8_t command) {
+    lastCommand_ = command;
+    if (!trace_)
+        return;
+    FlushTrace();
+    record_.emplace();
+    record_->start = TraceClock::now();
+    record_->operation = operation_;
+    record_->kind = kind;
+    record_->command = command;
+    inExchange_ = true;
+}
+
+void Exchanger::EndTrace() {
+    if (!inExchange_)
+        return;
+    inExchange_ = false;
+    if (record_) {
+        record_->took = TraceClock::now() - record_->start;
+        record_->result = LastResult;
+        FlushTrace();
+    }
+}
+
+void Exchanger::FlushTrace() {
+    if (!record_)
+        return;
+    ExchangeTrace done = std::move(*record_);
+    record_.reset();
+    inExchange_ = false;
+    if (!trace_)
+        return;
+    try {
+        trace_(done);
+    } catch (...) {
+        // A trace that fails must not fail the exchange it describes.
+    }
+}
+
+void Exchanger::SetTraceHandler(ExchangeTraceHandler handler) {
+    FlushTrace();
+    trace_ = std::move(handler);
+}
+
+std::string_view Exchanger::SetOperation(std::string_view name) {
+    FlushTrace();
+    return std::exchange(operation_, name);
+}
 
 } // namespace kolta::driver

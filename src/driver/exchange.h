@@ -4,8 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "serial/comm.h"
+#include "trace.h"
 
 namespace kolta::driver {
 
@@ -24,6 +27,9 @@ CommandClass ClassOf(uint8_t command, int &recordSize);
 class Exchanger {
 public:
     explicit Exchanger(serial::Link &link) : link_(link) {}
+    ~Exchanger();
+    Exchanger(const Exchanger &) = delete;
+    Exchanger &operator=(const Exchanger &) = delete;
 
     // Copies data (dataLen bytes) to SendBuffer, runs ExchangeEx without a
     // second answer and copies the answer back. answer and data hold 512 bytes.
@@ -47,6 +53,14 @@ public:
 
     serial::Link &Link() { return link_; }
 
+    // The exchange trace: off while the handler is empty.
+    void SetTraceHandler(ExchangeTraceHandler handler);
+    // The name trace records carry from now on (an exported function's);
+    // returns the one it replaces.
+    std::string_view SetOperation(std::string_view name);
+    // Hands on the pending record of single bytes moved after the last exchange.
+    void FlushTrace();
+
     std::array<uint8_t, kBufferSize> SendBuffer{};
     std::array<uint8_t, kBufferSize> AnswerBuffer{};
     uint8_t LastResult = 0;
@@ -57,7 +71,39 @@ private:
     // the end mark of a record list. False when a byte did not come.
     bool ReadRest(int count, CommandClass cls, int recordSize);
 
+    // Every byte of the driver moves through these, which trace it.
+    bool Put(uint8_t b);
+    std::size_t PutAll(const uint8_t *bytes, std::size_t n);
+    bool Get(uint8_t &b);
+    void Record(bool sent, uint8_t b);
+    void OpenMore(TraceClock::time_point now);
+    void TraceFailure(int32_t result);
+    void BeginTrace(ExchangeTrace::Kind kind, uint8_t command);
+    void EndTrace();
+    friend class TraceScope;
+
     serial::Link &link_;
+    ExchangeTraceHandler trace_;
+    std::string_view operation_;
+    uint8_t lastCommand_ = 0;
+    // The exchange in progress, or single bytes after it waiting to be handed on.
+    std::optional<ExchangeTrace> record_;
+    bool inExchange_ = false;
+};
+
+// Names the operation on the trace records of the exchanges within a scope;
+// its end hands on the operation's last record.
+class OperationScope {
+public:
+    OperationScope(Exchanger &ex, std::string_view name)
+        : ex_(ex), previous_(ex.SetOperation(name)) {}
+    ~OperationScope() { ex_.SetOperation(previous_); }
+    OperationScope(const OperationScope &) = delete;
+    OperationScope &operator=(const OperationScope &) = delete;
+
+private:
+    Exchanger &ex_;
+    std::string_view previous_;
 };
 
 } // namespace kolta::driver

@@ -4,6 +4,7 @@
 #include "koltadr.h"
 
 #include <cstring>
+#include <source_location>
 #include <string_view>
 
 #include "clock.h"
@@ -23,10 +24,23 @@ namespace drv = kolta::driver;
 
 namespace {
 
-template <typename F> int32_t Guarded(F &&body) {
+// The name of the exported function that called, for the exchange trace:
+// "int32_t ReceiptBegin()" gives "ReceiptBegin".
+std::string_view ExportName(const std::source_location &caller) {
+    std::string_view name = caller.function_name();
+    name = name.substr(0, name.find('('));
+    return name.substr(name.find_last_of(" *&") + 1);
+}
+
+// Every export runs its body through here. The default argument is taken
+// where an export calls, so each export names itself on its trace lines.
+template <typename F>
+int32_t Guarded(F &&body, std::source_location caller = std::source_location::current()) {
     try {
         std::lock_guard lock(LibraryLock());
-        return body(Library());
+        Driver &d = Library();
+        drv::OperationScope operation(d.ex, ExportName(caller));
+        return body(d);
     } catch (...) {
         return kolta::driver::kException;
     }
@@ -45,13 +59,16 @@ template <typename... P> bool AnyNull(P *...pointers) { return ((pointers == nul
 
 int32_t ItemCall(int32_t Typ, std::string_view Nazwa, int32_t Stawka, int32_t Komunikat,
                  uint32_t Ilosc, int32_t MP, std::string_view Jedn, uint32_t Cena,
-                 uint32_t &Wartosc, int32_t Wersja) {
-    return Guarded([&](Driver &d) {
-        drv::Item item{Typ, Nazwa, Stawka, Komunikat, Ilosc, MP, Jedn, Cena, Wartosc};
-        const int32_t r = drv::ReceiptItem(d, item, Wersja);
-        Wartosc = item.Wartosc;
-        return r;
-    });
+                 uint32_t &Wartosc, int32_t Wersja,
+                 std::source_location caller = std::source_location::current()) {
+    return Guarded(
+        [&](Driver &d) {
+            drv::Item item{Typ, Nazwa, Stawka, Komunikat, Ilosc, MP, Jedn, Cena, Wartosc};
+            const int32_t r = drv::ReceiptItem(d, item, Wersja);
+            Wartosc = item.Wartosc;
+            return r;
+        },
+        caller);
 }
 
 int32_t CountSignificant(std::string_view Nazwa) {

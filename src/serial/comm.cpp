@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 
 #include "texts.h"
@@ -18,10 +17,6 @@ constexpr int kCounterPollMs = 20;
 constexpr int kCloseDrainMs = 5000;
 
 int SecondsToMs(uint16_t s) { return static_cast<int>(s) * 1000; }
-
-void TraceToStderr(TraceDirection d, uint8_t b) {
-    std::fprintf(stderr, "kolta %s %02X\n", d == TraceDirection::Sent ? ">" : "<", b);
-}
 
 } // namespace
 
@@ -277,11 +272,8 @@ void TComm::HandleCommEvent(uint32_t kind) {
 
 // ---------------------------------------------------------------------- link
 
-Link::Link() {
-    const char *trace = std::getenv("KOLTA_TRACE");
-    if (trace != nullptr && std::string(trace) == "1")
-        trace_ = TraceToStderr;
-}
+// KOLTA_TRACE belongs to the driver, which traces whole exchanges.
+Link::Link() = default;
 
 Link::~Link() { CloseComm(); }
 
