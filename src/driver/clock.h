@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "driver.h"
+#include "driver_version.h"
 
 namespace kolta::driver {
 
@@ -28,7 +29,7 @@ inline constexpr uint8_t kCmdUniqueNumberShort = 0x71; // answer 12
 inline constexpr uint8_t kCmdLineFeed = 0x46;
 inline constexpr uint8_t kCmdDrawer1 = 0x57; // drawers 2 and 3 follow
 
-inline constexpr std::string_view kDllVersion = "10.00";
+inline constexpr std::string_view kDllVersion = KOLTA_DLL_VERSION;
 inline constexpr std::string_view kDllAuthor = "KOLTA driver for Linux, the koltadr team";
 
 // The day counters of the SARO E family, read by text frames before the
