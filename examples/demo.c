@@ -49,31 +49,44 @@ static void PrintCp1250(const char *label, const char *text) {
     putchar('\n');
 }
 
+static int failures = 0;
+
+/* Prints the outcome of a call and counts the failures; returns the code. */
 static int Report(const char *what, int32_t code) {
     char message[622];
     pErrMessage(code, message);
-    printf("%-22s %d ", what, code);
-    PrintCp1250(code == 0 ? "(OK)" : "", message);
+    printf("%-22s %3d  ", what, code);
+    if (code == 0) {
+        printf("ok\n");
+    } else {
+        ++failures;
+        PrintCp1250("FAILED: ", message);
+    }
     return code;
 }
 
+/* A code the demo expects at this point: not a failure. */
+static void Expected(const char *what, int32_t code, const char *meaning) {
+    printf("%-22s %3d  expected: %s\n", what, code, meaning);
+}
+
 /* The rates A..G: 23 %, 8 %, 5 %, 0 %, not in use, not in use, exempt. */
-static int SetRatesIfMissing(void) {
+static int SetRates(void) {
     int32_t count = 0;
     uint32_t r[7] = {0, 0, 0, 0, 0, 0, 0};
     int32_t code = ReadVAT(&count, &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6]);
+    if (Report("ReadVAT", code) != 0)
+        return code;
+    code = Report("SetVAT", SetVAT(&count, 2300, 800, 500, 0, 25500, 25500, 10000));
     if (code != 0)
-        return Report("ReadVAT", code);
-    int defined = 0;
-    for (int i = 0; i < count; ++i)
-        defined |= r[i] != 25500;
+        return code;
+    if (Report("ReadVAT", ReadVAT(&count, &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6])) != 0)
+        return 1;
     printf("Rates in the printer:  ");
     for (int i = 0; i < count; ++i)
         printf(" %c=%u", 'A' + i, (unsigned)r[i]);
     printf("\n");
-    if (defined)
-        return 0;
-    return Report("SetVAT", SetVAT(&count, 2300, 800, 500, 0, 25500, 25500, 10000));
+    return 0;
 }
 
 /* One receipt: three sales (one with a Polish name), one void, a discount,
@@ -111,10 +124,18 @@ int main(int argc, char **argv) {
     if (Report("pDeviceName", pDeviceName(name)) != 0)
         return 1;
     PrintCp1250("Printer model:         ", name);
-    Report("ReceiptConditions", ReceiptConditions());
 
-    if (SetRatesIfMissing() != 0)
+    /* A printer fresh from the factory has no tax rates: 113 until they are set. */
+    int32_t code = ReceiptConditions();
+    if (code == 113) {
+        Expected("ReceiptConditions", code, "no tax rates in the printer yet, setting them");
+        if (SetRates() != 0)
+            return 1;
+        code = ReceiptConditions();
+    }
+    if (Report("ReceiptConditions", code) != 0)
         return 1;
+
     /* The device version goes with every item: the identification reads it
      * (as the example in koltadr.h does). Only the printers whose first
      * identification byte is 18 or 44 tell a version, with command 254. */
@@ -139,5 +160,10 @@ int main(int argc, char **argv) {
         printf("Daily report number:    %d\n", number);
 
     Report("CommunicationEnd", CommunicationEnd());
+    if (failures > 0) {
+        printf("%d call(s) failed.\n", failures);
+        return 1;
+    }
+    printf("Every call succeeded: the receipt and the daily report are printed.\n");
     return 0;
 }

@@ -43,12 +43,19 @@ std::string Utf8(const std::string &cp1250) {
     return out;
 }
 
-// Prints the outcome of a call; true when it succeeded.
+int failures = 0;
+
+// Prints the outcome of a call and counts the failures; true when it succeeded.
 bool Check(const char *what, int32_t code) {
+    if (code == 0) {
+        std::cout << what << ": ok\n";
+        return true;
+    }
     std::string message;
     ErrMessage(code, message);
-    std::cout << what << ": " << code << (code == 0 ? " (OK)" : " " + Utf8(message)) << '\n';
-    return code == 0;
+    std::cout << what << ": FAILED with " << code << ": " << Utf8(message) << '\n';
+    ++failures;
+    return false;
 }
 
 } // namespace
@@ -74,5 +81,10 @@ int main(int argc, char **argv) {
     if (Check("ReadTotal", ReadTotal(text)))
         std::cout << "  totals of the day " << text << '\n';
     Check("CommunicationEnd", CommunicationEnd());
+    if (failures > 0) {
+        std::cout << failures << " call(s) failed.\n";
+        return 1;
+    }
+    std::cout << "Every call succeeded.\n";
     return 0;
 }

@@ -28,7 +28,8 @@ for _ in $(seq 1 400); do
 done
 grep -q ready "$work/out" || { echo "the emulator did not get ready"; exit 1; }
 
-KOLTA_COM5="$work/com5" "$demo_c" 5 >"$work/c.txt"
+# The C program runs with the exchange trace on, into a file.
+KOLTA_TRACE="$work/trace.txt" KOLTA_COM5="$work/com5" "$demo_c" 5 >"$work/c.txt"
 KOLTA_COM5="$work/com5" "$demo_cpp" 5 >"$work/cpp.txt"
 cat "$work/c.txt" "$work/cpp.txt"
 
@@ -39,11 +40,31 @@ check() { # file pattern what
         fail=1
     fi
 }
-check "$work/c.txt" "SetVAT                 0" "the rates set on a printer without them"
-check "$work/c.txt" "ReceiptEnd (5 %)       0" "the receipt closed"
+check "$work/c.txt" "ReceiptConditions      113  expected: no tax rates" "no rates expected on a new printer"
+check "$work/c.txt" "SetVAT                   0  ok" "the rates set on a printer without them"
+check "$work/c.txt" "ReceiptConditions        0  ok" "a receipt allowed once the rates are set"
+check "$work/c.txt" "ReceiptEnd (5 %)         0  ok" "the receipt closed"
 check "$work/c.txt" "Daily report number:    1" "the first daily report"
+check "$work/c.txt" "Every call succeeded" "the C program's verdict"
 check "$work/cpp.txt" "model: KOLTA SARO" "the model name through the C++ interface"
 check "$work/cpp.txt" "register 1" "the register number"
+check "$work/cpp.txt" "Every call succeeded" "the C++ program's verdict"
+if grep -q FAILED "$work/c.txt" "$work/cpp.txt"; then
+    echo "a call failed"
+    fail=1
+fi
+
+# One trace line per exchange, each with its time, function, command, result,
+# duration and bytes; the receipt's opening and close among them.
+line='^kolta +[0-9]+\.[0-9]{6} [A-Za-z]+ +(cmd [0-9]+|frame [0-9]+|more) += -?[0-9]+ +[0-9]+\.[0-9]{3} ms ([<>]( [0-9A-F]{2})+( [<>]( [0-9A-F]{2})+)*|\(nothing moved\))$'
+if bad=$(grep -Evn "$line" "$work/trace.txt"); then
+    echo "trace lines out of shape:"
+    echo "$bad" | head -5
+    fail=1
+fi
+check "$work/trace.txt" " ReceiptBegin  *cmd 33  *= 0  .* > 1B 21 < 06$" "the receipt's opening in the trace"
+check "$work/trace.txt" " ReceiptEnd  *cmd 36  *= 0  .* > 1B 24 < 06$" "the receipt's close in the trace"
+check "$work/trace.txt" " pReceiptItem  *cmd 5  *= 0 " "the items in the trace"
 check "$work/journal.txt" "SUMA PLN                           16,80" "the receipt's total"
 check "$work/journal.txt" "Żółty ser Gouda" "the Polish article name"
 check "$work/journal.txt" "RAPORT DOBOWY" "the daily report"
