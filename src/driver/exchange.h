@@ -55,8 +55,8 @@ public:
 
     // The exchange trace: off while the handler is empty.
     void SetTraceHandler(ExchangeTraceHandler handler);
-    // The name trace records carry from now on (an exported function's);
-    // returns the one it replaces.
+    // The name trace records carry from now on (an exported function's; it
+    // must outlive its use, as a literal does); returns the one it replaces.
     std::string_view SetOperation(std::string_view name);
     // Hands on the pending record of single bytes moved after the last exchange.
     void FlushTrace();

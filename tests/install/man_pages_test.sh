@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# The manual pages format without a warning, and the emulator's page documents
-# every option its --help lists.
+# The manual pages format without a warning and name the project's version,
+# and the emulator's page documents every option its --help lists.
 #
-#   man_pages_test.sh MAN_DIR EMULATOR
+#   man_pages_test.sh MAN_DIR EMULATOR VERSION
 set -euo pipefail
 man_dir=$1
 emulator=$2
+version=$3
 
 fail=0
 for page in "$man_dir"/*.[0-9]; do
+    if ! grep -q "^\.TH .* \"kolta $version\"" "$page"; then
+        echo "FAILED: $(basename "$page") does not say it documents kolta $version"
+        fail=1
+    fi
     warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
     if [ -n "$warnings" ]; then
         echo "FAILED: $(basename "$page") formats with warnings:"
