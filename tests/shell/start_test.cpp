@@ -25,6 +25,8 @@ private slots:
     void saroTeByVersion();
     void menusByModel();
     void mainWindowLooks();
+    void noSerialPortIsLookedForAgain();
+    void builtInPrinter();
 };
 
 void StartTest::commandLine_data() {
@@ -190,6 +192,43 @@ void StartTest::mainWindowLooks() {
     f.Choose("Fiskalnydobowy1");
     QVERIFY(f.Messages().Log().empty());
     QVERIFY(f.Printer().Commands().empty());
+}
+
+void StartTest::noSerialPortIsLookedForAgain() {
+    ToolFixture f;
+    const QByteArray device = qgetenv("KOLTA_COM3");
+    qunsetenv("KOLTA_COM3");
+    f.Messages().Expect(Answer::Ok);
+    f.Start();
+    QCOMPARE(f.Boxes(), std::vector<QString>{Utf8("Brak portów szeregowych w systemie")});
+    QVERIFY(f.Tool().State().FirstActivation);
+    QVERIFY(f.Status(0).isEmpty());
+
+    // The port appears; leaving the communication window activates the main window again.
+    qputenv("KOLTA_COM3", device);
+    f.Messages().ExpectModal("TKomunikacja", [](QDialog &d) {
+        QCOMPARE(d.findChild<QComboBox *>("cbNumerPortu")->count(), 0);
+    });
+    f.Choose("Parametry1");
+    QVERIFY(!f.Tool().State().FirstActivation);
+    QCOMPARE(f.Status(0), QStringLiteral("KOLTA SARO"));
+    QCOMPARE(f.Status(1), QStringLiteral("COM3, 9600 b/s"));
+}
+
+void StartTest::builtInPrinter() {
+    // What "orviksw --emulator 7" does, with only the ports of this test probed.
+    shell::CommandLine cl = shell::ParseCommandLine({"--emulator", "7"});
+    cl.options.portProbe = shell::ConfiguredPortExists;
+    ExtraPrinter taken({1, 1}, 1); // COM1 is somebody else's
+    shell::Tool tool(cl.options);
+    tool.Messages().StartScript();
+    tool.Messages().SetFailureHandler([](const QString &what) { QTest::qFail(qPrintable(what), __FILE__, __LINE__); });
+    QCOMPARE(int(tool.BuiltinPort()), 2);
+    tool.Main().show();
+    tool.Settle();
+    QCOMPARE(tool.Main().StatusPanel(0)->text(), QStringLiteral("KOLTA SARO"));
+    QCOMPARE(tool.Main().StatusPanel(1)->text(), QStringLiteral("COM2, 9600 b/s"));
+    QVERIFY(tool.BuiltinPrinter()->CountOf(255) >= 1); // identified on the built-in printer
 }
 
 KOLTA_GUI_TEST_MAIN(StartTest)
