@@ -19,6 +19,8 @@ namespace kolta::shell {
 class BusyGuard {
 public:
     bool Busy() const { return depth_ > 0; }
+    // A modal box or window of a paused command is up.
+    bool Lifted() const { return lifts_ > 0; }
 
     void RunOrDefer(std::function<void()> fn);
     // False when skipped.

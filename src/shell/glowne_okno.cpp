@@ -204,6 +204,11 @@ void TGlowneOkno::RequestActivation() {
     QMetaObject::invokeMethod(
         this,
         [this] {
+            if (tool_.Guard().Lifted()) {
+                // Another window of the tool is still up; its return asks again.
+                activationPending_ = false;
+                return;
+            }
             tool_.Run([this] {
                 activationPending_ = false;
                 FormActivate();

@@ -150,8 +150,6 @@ int MessageService::ExecModal(QDialog &dialog) {
         });
         result = dialog.exec();
     }
-    if (afterModal_)
-        afterModal_(dialog);
     return result;
 }
 

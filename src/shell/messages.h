@@ -52,8 +52,6 @@ public:
     // What the tool does before every error box: the beep, the arrow cursor and
     // a cleared progress text. Set by the tool.
     void SetBeforeError(std::function<void()> hook) { beforeError_ = std::move(hook); }
-    // Called after one of the tool's own modal windows has returned.
-    void SetAfterModal(std::function<void(QDialog &)> hook) { afterModal_ = std::move(hook); }
     // Boxes are shown over this window.
     void SetParent(QWidget *parent) { parent_ = parent; }
 
@@ -71,7 +69,8 @@ public:
     QString SaveFileName(const QString &caption, const QString &dir, const QString &filter);
     std::optional<QColor> Colour(const QColor &initial, const QString &caption = {});
 
-    // Shows one of the tool's own windows modally and returns its result.
+    // Shows one of the tool's own windows modally and returns its result
+    // (windows use Tool::ExecModal, which also minds the guard and the activation).
     int ExecModal(QDialog &dialog);
 
     // The short beep (counted, so tests can check that a message was preceded by one).
@@ -116,7 +115,6 @@ private:
     Answer Real(const Box &box);
 
     std::function<void()> beforeError_;
-    std::function<void(QDialog &)> afterModal_;
     std::function<void(const QString &)> failure_;
     QWidget *parent_ = nullptr;
     bool scripted_ = false;

@@ -50,7 +50,6 @@ Tool::Tool(ToolOptions options) {
     main_ = new TGlowneOkno(*this);
     forms_.push_back(main_);
     messages_.SetParent(main_);
-    messages_.SetAfterModal([this](QDialog &) { main_->RequestActivation(); });
     for (const FormEntry &entry : FormTable())
         forms_.push_back(entry.make(*this, main_));
 
@@ -125,8 +124,15 @@ void Tool::ArrowCursor() {
 }
 
 int Tool::ExecModal(QDialog &dialog) {
-    BusyGuard::Lift lift(guard_);
-    return messages_.ExecModal(dialog);
+    int result = 0;
+    {
+        BusyGuard::Lift lift(guard_);
+        result = messages_.ExecModal(dialog);
+    }
+    // The main window is active again once the outermost of the tool's windows is gone.
+    if (!guard_.Lifted())
+        main_->RequestActivation();
+    return result;
 }
 
 void Tool::Run(std::function<void()> handler) {
