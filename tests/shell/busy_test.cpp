@@ -31,6 +31,7 @@ private slots:
     void closeDuringPrintHappensAfterIt();
     void timerTickSkippedWhileBusy();
     void dialogButtonsWorkInsideACommandsModalWindow();
+    void noActivationWhileAWindowIsUp();
 };
 
 void BusyTest::clickDuringLongPrintWaitsForIt() {
@@ -121,6 +122,21 @@ void BusyTest::dialogButtonsWorkInsideACommandsModalWindow() {
     f.Choose("Parametry1");
     QVERIFY(closed);
     QCOMPARE(f.Status(0), QStringLiteral("KOLTA SARO E"));
+}
+
+void BusyTest::noActivationWhileAWindowIsUp() {
+    ToolFixture f;
+    f.Start();
+    std::size_t before = 0, during = 0;
+    f.Messages().ExpectModal("TKomunikacja", [&](QDialog &) {
+        before = f.Printer().CountOf(255);
+        f.Main().RequestActivation();
+        QCoreApplication::processEvents();
+        during = f.Printer().CountOf(255);
+    });
+    f.Choose("Parametry1");
+    QCOMPARE(during, before);
+    QVERIFY(f.Printer().CountOf(255) > before); // identified again once the window was gone
 }
 
 KOLTA_GUI_TEST_MAIN(BusyTest)
