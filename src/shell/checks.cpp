@@ -164,10 +164,13 @@ void ShowBlockError(Tool &tool, int32_t code) {
         if (d.ex.ReadBlock(111, block.data(), len) == driver::kOk) {
             // The printer's words come in its code page; shown as they are meant.
             std::string words(reinterpret_cast<const char *>(block.data()), len);
-            while (!words.empty() && words.back() == '\0')
+            while (!words.empty() && (words.back() == '\0' || words.back() == ' '))
                 words.pop_back();
-            tool.Messages().Error(FromCp1250(driver::FromPrinterText(words)));
-            code = driver::kOperationFailed;
+            // An empty block explains nothing: the NAK's own message says more.
+            if (!words.empty()) {
+                tool.Messages().Error(FromCp1250(driver::FromPrinterText(words)));
+                code = driver::kOperationFailed;
+            }
         }
     }
     if (code != driver::kOk)

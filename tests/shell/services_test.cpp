@@ -174,6 +174,12 @@ void ServicesTest::blockErrorShowsThePrintersWords() {
     f.Messages().ClearLog();
     shell::ShowBlockError(f.Tool(), 0);
     QVERIFY(f.Messages().Log().empty());
+
+    // A printer with nothing to say: the NAK's own message, not an empty box.
+    f.Printer().RegisterBlock(111, [](emu::Request &r) { r.FrameAnswer({}); });
+    f.Messages().Expect(Answer::Ok);
+    shell::ShowBlockError(f.Tool(), driver::kNak);
+    QCOMPARE(f.Boxes(), std::vector<QString>{shell::FromCp1250(driver::ErrMessage(driver::kNak))});
 }
 
 void ServicesTest::textForThePrinter_data() {
