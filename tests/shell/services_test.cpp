@@ -7,7 +7,9 @@
 
 #include "driver/codepage.h"
 #include "driver/results.h"
+#include "serial/comm.h"
 #include "shell/checks.h"
+#include "shell/command_blocks.h"
 #include "shell/text.h"
 
 using namespace kolta;
@@ -30,6 +32,7 @@ private slots:
     void progressTextIsPaintedAtOnce();
     void boxesSpeakPolish();
     void badTimeGoesOnOtherExceptionsEnd();
+    void busyPortInThePreambleIsOneMessage();
 };
 
 void ServicesTest::readyReasonLastConditionWins_data() {
@@ -288,6 +291,25 @@ void ServicesTest::badTimeGoesOnOtherExceptionsEnd() {
     f.Choose("Stanudrukarki1");
     QCOMPARE(f.Boxes().back(), Utf8("Coś poszło źle"));
     QVERIFY(ended);
+}
+
+void ServicesTest::busyPortInThePreambleIsOneMessage() {
+    ToolFixture f;
+    f.Start();
+    driver::Library().link.CloseComm();
+    serial::Link other; // another program takes the port meanwhile
+    QCOMPARE(other.OpenComm(3, 9600, 1, 1), 0);
+    bool goOn = true;
+    f.Main().Bind("Stanudrukarki1", [&](shell::Tool &tool) {
+        uint8_t type = 0;
+        goOn = shell::Preamble(tool, type);
+    });
+    f.Messages().Expect(Answer::Ok);
+    f.Choose("Stanudrukarki1");
+    QVERIFY(!goOn);
+    // The port's trouble, and not also "not a fiscal printer".
+    QCOMPARE(f.Boxes(), std::vector<QString>{Utf8("Nie można otworzyć portu COM3.Prawdopodobnie jest używany przez inną "
+                                                  "aplikację")});
 }
 
 KOLTA_GUI_TEST_MAIN(ServicesTest)

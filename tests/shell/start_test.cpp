@@ -27,6 +27,7 @@ private slots:
     void mainWindowLooks();
     void noSerialPortIsLookedForAgain();
     void builtInPrinter();
+    void swappingSaroEForSaroShowsItsSettings();
 };
 
 void StartTest::commandLine_data() {
@@ -205,11 +206,15 @@ void StartTest::noSerialPortIsLookedForAgain() {
     QVERIFY(f.Status(0).isEmpty());
 
     // The port appears; leaving the communication window activates the main window again.
+    // Its button, with no port listed, opens nothing.
     qputenv("KOLTA_COM3", device);
     f.Messages().ExpectModal("TKomunikacja", [](QDialog &d) {
         QCOMPARE(d.findChild<QComboBox *>("cbNumerPortu")->count(), 0);
+        QTest::mouseClick(d.findChild<QPushButton *>("Button1"), Qt::LeftButton);
     });
+    f.Messages().Expect(Answer::Ok);
     f.Choose("Parametry1");
+    QCOMPARE(f.Boxes().back(), Utf8("Brak portów szeregowych w systemie"));
     QVERIFY(!f.Tool().State().FirstActivation);
     QCOMPARE(f.Status(0), QStringLiteral("KOLTA SARO"));
     QCOMPARE(f.Status(1), QStringLiteral("COM3, 9600 b/s"));
@@ -229,6 +234,25 @@ void StartTest::builtInPrinter() {
     QCOMPARE(tool.Main().StatusPanel(0)->text(), QStringLiteral("KOLTA SARO"));
     QCOMPARE(tool.Main().StatusPanel(1)->text(), QStringLiteral("COM2, 9600 b/s"));
     QVERIFY(tool.BuiltinPrinter()->CountOf(255) >= 1); // identified on the built-in printer
+}
+
+void StartTest::swappingSaroEForSaroShowsItsSettings() {
+    ExtraPrinter saro({7, 2}, 12);
+    ToolFixture f({.model = {10, 1}});
+    f.Start();
+    QVERIFY(!f.Visible("Nowadrukarka1"));
+    f.Messages().ExpectModal("TKomunikacja", [](QDialog &d) {
+        auto *ports = d.findChild<QComboBox *>("cbNumerPortu");
+        ports->setCurrentIndex(ports->findText("COM12"));
+        QTest::mouseClick(d.findChild<QPushButton *>("Button1"), Qt::LeftButton);
+    });
+    f.Choose("Parametry1");
+    QCOMPARE(f.Status(0), QStringLiteral("KOLTA SARO"));
+    QVERIFY(f.Visible("Nowadrukarka1"));
+    QVERIFY(f.Enabled("Nowadrukarka1"));
+    QVERIFY(f.Visible("Datawprowadzeniaeuro1")); // a SARO from version 2
+    QVERIFY(!f.Visible("KartaSD1") || !f.Enabled("KartaSD1"));
+    QVERIFY(!f.Visible("StatusySAROEEFV1"));
 }
 
 KOLTA_GUI_TEST_MAIN(StartTest)
