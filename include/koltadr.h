@@ -32,6 +32,15 @@
  * CommunicationEnd first release a byte transfer another thread is waiting on
  * (that call then fails with 20 or 21 at once), then take the lock.
  *
+ * A failed line: when the printer hangs up (switched off and on, a cable
+ * pulled, an emulator restarted) or the port reports an I/O or line error,
+ * the call that meets it fails with 20 or 21, and the next call opens the
+ * port again by itself, as the communication had it, keeping the printer's
+ * identification and an open receipt (2, 5 or 31 while the port will not
+ * open). After ClosePort or CommunicationEnd has begun, no call opens the
+ * port by itself until the program opens it again (OpenPort,
+ * CommunicationInit): calls fail with 114 or 20 meanwhile.
+ *
  * Output text buffers of the p-functions have no size parameter: give room
  * for the longest answer, terminator included: messages 622 bytes, device
  * names 34, clock 15, totals 14, unique number 12, version and author 256.
@@ -78,7 +87,8 @@ KOLTA_API int32_t KOLTA_CALL OpenPort(uint8_t Port, uint32_t BaudRate, uint16_t 
 
 /*
  * Closes the port. Harmless when no port is open. A transfer another thread
- * is waiting on is released first. Returns 0, or 999.
+ * is waiting on is released first, and no call opens the port by itself
+ * until the program opens it again. Returns 0, or 999.
  */
 KOLTA_API int32_t KOLTA_CALL ClosePort(void);
 
@@ -138,9 +148,12 @@ KOLTA_API int32_t KOLTA_CALL pErrMessage(int32_t Code, char *Buffer);
 
 /*
  * Opens port Port at BaudRate bit/s with Timeout seconds for every byte in
- * both directions, waits until the printer has finished printing, and
- * identifies the model. The port is remembered: after a failure, later calls
- * reopen it by themselves.
+ * both directions, ends a receipt left open on the printer (not recorded:
+ * ReceiptCancel then answers 0 for a receipt the program had open), waits
+ * until the printer has finished printing, and identifies the model. The
+ * port is remembered: after a failed initialisation later calls run it again
+ * by themselves, and after a failed line they reopen the port (see the top
+ * of this file).
  * Returns 0; the codes of OpenPort; 20, 21, 23 from the exchanges; 102, 103,
  * 109 from the print wait; 999.
  */
@@ -198,15 +211,47 @@ KOLTA_API int32_t KOLTA_CALL ReceiptConditions(void);
  * and pFillLines, then ReceiptEnd; or ReceiptCancel at any point after
  * ReceiptBegin. Money amounts are unsigned 32-bit integers in the printer's
  * money unit (grosze). While a receipt is open most other operations answer
- * 200. Any operation that finds that the printer has cancelled the receipt
- * returns 210 and the receipt is over.
+ * 200. An item operation that finds that the printer has cancelled the
+ * receipt returns 210 and the receipt is over (not recorded).
+ *
+ * Was the sale recorded? The one rule, whatever went wrong on the line:
+ *
+ *   ReceiptEnd  0      the receipt is closed into the fiscal memory and
+ *                      printed. The driver confirms the close by the
+ *                      printer's receipt counter, so 0 comes also when the
+ *                      close's own answer was lost, and never for an
+ *                      acknowledgement the printer did not mean.
+ *               other  call ReceiptCancel, and go by its answer:
+ *   ReceiptCancel 0    the sale is NOT recorded: the receipt was still open
+ *                      and is now cancelled, or the printer had already
+ *                      given it up. It may be issued again.
+ *                 201  the sale IS recorded ("Paragon nierozpoczęty.": the
+ *                      printer closed the receipt into its fiscal memory):
+ *                      never issue it again. If ReceiptEnd gave 109 or 112,
+ *                      load paper and finish the printout with PrintResume.
+ *                 other  the printer cannot be reached yet (20, 21, 23: the
+ *                      answer is not known), or it refused to cancel (24):
+ *                      call ReceiptCancel again (see "A failed line" above).
+ *
+ * The driver answers from what the printer says, its receipt counter and its
+ * receipt state, not from its own bookkeeping. Until ReceiptCancel has told
+ * the outcome of a failed ReceiptEnd, ReceiptBegin and the operations that
+ * refuse to run during a receipt answer 200: a new receipt never begins over
+ * one whose outcome is unknown. An item, PackageItem or PrintSubtotal in that
+ * time asks the printer and answers 201 (recorded) or 210 (not recorded; the
+ * receipt is cancelled); ReceiptEnd called again answers 0 once the printer
+ * confirms the receipt, 210 when it has not recorded it.
  */
 
 /*
- * Opens a receipt after checking that the printer can issue one.
- * Returns 0; 200 a receipt is already open (nothing is sent); 100 to 109 and
- * 113 from the printer's state (see ReceiptConditions); 114; exchange
- * errors; 999.
+ * Opens a receipt after checking that the printer can issue one, and reads
+ * its receipt counter, by which the end is judged. A receipt the printer
+ * still holds open from before (a begin whose answer was lost, a program
+ * that stopped mid-receipt) refuses the begin: it is cancelled and the begin
+ * tried once more.
+ * Returns 0; 200 a receipt is already open, or a failed end waits for
+ * ReceiptCancel (nothing is sent); 100 to 109 and 113 from the printer's
+ * state (see ReceiptConditions); 114; exchange errors; 999.
  *
  * Example: one receipt, paid in cash with change given back, and a line of
  * thanks under it (ReadDeviceVersion is the example at RSSequence).
@@ -230,11 +275,18 @@ KOLTA_API int32_t KOLTA_CALL ReceiptConditions(void);
  *             ReceiptCancel();
  *             return code;
  *         }
- *         return ReceiptEnd(0);
+ *         code = ReceiptEnd(0);
+ *         if (code != 0 && ReceiptCancel() == 201)
+ *             code = 0;
+ *         return code;
  *     }
  *
  * Here value is 0 on the way in, so the driver computes the item's value
  * (2 x 4,50 = 9,00) and returns it there; 10,00 is paid and 1,00 given back.
+ * A ReceiptEnd other than 0 asks ReceiptCancel what became of the receipt:
+ * 201 says the printer recorded it after all, so the sale is done and must
+ * not be issued again (see "Was the sale recorded?" above; a real program
+ * also loads paper and calls PrintResume after a 109).
  */
 KOLTA_API int32_t KOLTA_CALL ReceiptBegin(void);
 
@@ -273,10 +325,11 @@ KOLTA_API int32_t KOLTA_CALL pCharsInArticleName(const char *Nazwa);
  *   take 28, the other models 40, whatever Wersja is.
  * The printer does not confirm items, so arguments out of range are refused
  * before anything is sent.
- * Returns 0; 201 no receipt open; 202 too few significant characters; 203
- * Stawka; 204 Komunikat; 205 Ilosc; 206 MP; 207 a control byte in Jedn; 208
- * Cena; 215 a control byte in Nazwa; 227 a value (computed or given) over
- * 999999999; 210; 225 when Wartosc is NULL; 114; exchange errors; 999.
+ * Returns 0; 201 no receipt open (also one that a failed end left recorded);
+ * 202 too few significant characters; 203 Stawka; 204 Komunikat; 205 Ilosc;
+ * 206 MP; 207 a control byte in Jedn; 208 Cena; 215 a control byte in Nazwa;
+ * 227 a value (computed or given) over 999999999; 210 the printer cancelled
+ * the receipt; 225 when Wartosc is NULL; 114; exchange errors; 999.
  */
 KOLTA_API int32_t KOLTA_CALL pReceiptItem(int32_t Typ, const char *Nazwa, int32_t Stawka,
                                           int32_t Komunikat, uint32_t Ilosc, int32_t MP,
@@ -305,19 +358,27 @@ KOLTA_API int32_t KOLTA_CALL PrintSubtotal(void);
  * (1..99; any other value gives no discount, each rate's total less the
  * discount rounded to the unit, an exact half down), the waiting payments
  * (ORVIK II and SARO printers; kept on the others) and extra lines in slot
- * order, then the close; waits until the receipt is printed. A payment or
- * line that was sent is freed; what a failure stopped still waits.
- * Returns 0 (also when the printer refuses to close a receipt without
- * items); 201 no receipt open; 24 the printer refused the close of a receipt
- * with items (the receipt is over); 210; 102, 103, 109 from the print wait;
- * 114; exchange errors; 999.
+ * order, then the close, confirmed by the printer's receipt counter; waits
+ * until the receipt is printed. A payment or line that was sent is freed;
+ * what a failure stopped still waits.
+ * Returns 0 when the receipt is recorded and printed, and when the printer
+ * drops a receipt without items (nothing was sold). Anything else: call
+ * ReceiptCancel (see above). Among them: 201 no receipt open; 24 the printer
+ * refused the close; 210 the printer cancelled the receipt; 23 an
+ * acknowledgement of a close that did not happen; 102, 103, 109 from the
+ * printout of a recorded receipt; 114; exchange errors; 999.
  */
 KOLTA_API int32_t KOLTA_CALL ReceiptEnd(int32_t Rabat);
 
 /*
- * Cancels the open receipt and waits until the printer is done.
- * Returns 0; 201 no receipt open; 24 the printer refused to cancel a receipt
- * with items (it stays open); 210; 102, 103, 109; 114; exchange errors; 999.
+ * Cancels the open receipt, or tells what became of one whose ReceiptEnd
+ * failed (see above), and waits until the printer is done.
+ * Returns 0 the sale is not recorded (the receipt is cancelled, or the
+ * printer had given it up); 201 no receipt open: after a failed ReceiptEnd,
+ * the printer recorded it; 24 the printer refused to cancel a receipt with
+ * items (it stays open); 114; exchange errors (the outcome is not known yet:
+ * call again); 999. A cancelled receipt's printout that stops shows at the
+ * next ReceiptBegin.
  */
 KOLTA_API int32_t KOLTA_CALL ReceiptCancel(void);
 

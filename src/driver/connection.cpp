@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "receipts.h"
 #include "results.h"
 #include "supervision.h"
 #include "texts.h"
@@ -70,8 +71,11 @@ int32_t Connect(Driver &d, uint8_t port, int32_t baudRate, int32_t timeoutSec, b
         d.Unidentified = true;
         return kOk;
     }
-    // Let the printer finish what it may still be printing (a NAK: nothing to wait for).
+    // Command 35 ends a receipt left open on the printer, then lets it finish
+    // what it may still be printing (a NAK: nothing to wait for).
     int32_t r = Ask(d, 35, 1);
+    if (r == kOk || (r == kNak && d.Receipt.ItemCount == 0))
+        ReceiptCancelledByOpening(d);
     if (r == kOk)
         r = PrintControl(d, kModeWait, d.DeviceType);
     else if (r == kNak)
@@ -94,12 +98,39 @@ int32_t Ask(Driver &d, uint8_t command, uint8_t answerLen) {
 int32_t ReadStatus(Driver &d, uint8_t command, uint8_t &value) {
     int32_t r = Ask(d, command, 1);
     value = d.ex.AnswerBuffer[0];
+    // A NAK in place of status 149 has the bits of a printer failure and of a
+    // cancelled receipt: asked once more, a second NAK is a refusal, not a status.
+    if (r == kOk && command == kStatus149 && value == kNakByte) {
+        r = Ask(d, command, 1);
+        value = d.ex.AnswerBuffer[0];
+        if (r == kOk && value == kNakByte)
+            r = kNak;
+    }
     return r;
+}
+
+bool MayOpenByItself(const Driver &d) { return !d.CloseRequested.load(); }
+
+int32_t Relink(Driver &d) {
+    if (!MayOpenByItself(d))
+        return kNoPortNumber;
+    serial::OpenSettings s = d.link.LastOpen();
+    if (d.PortNumber != 0)
+        s = {static_cast<uint8_t>(d.PortNumber), static_cast<uint32_t>(d.DriverBaudRate),
+             ClampTimeout(d.DriverTimeoutSec), ClampTimeout(d.DriverTimeoutSec)};
+    if (s.port == 0)
+        return kNoPortNumber;
+    if (int32_t r = d.link.CloseComm(); r != 0)
+        return r;
+    return d.link.OpenComm(s.port, s.baudRate, s.writeTimeoutSec, s.readTimeoutSec);
 }
 
 int32_t OpenGuard(Driver &d, bool identify) {
     if (!d.Initialised) {
         if (int32_t r = OpenOnDemand(d, d.PortNumber, identify); r != kOk)
+            return r;
+    } else if (LineDown(d)) {
+        if (int32_t r = Relink(d); r != kOk)
             return r;
     }
     if (identify && d.Unidentified) {
@@ -120,13 +151,23 @@ int32_t StartOperation(Driver &d, std::string_view progress, bool identify, bool
     return receiptGuard ? ReceiptGuard(d) : kOk;
 }
 
+bool LineDown(const Driver &d) {
+    if (d.link.NeedsReopen())
+        return true;
+    // A port that a failed reopen left closed; never one the program closed.
+    return !d.link.IsOpen() && MayOpenByItself(d) &&
+           (d.PortNumber != 0 || d.link.LastOpen().port != 0);
+}
+
 int32_t CommunicationInit(Driver &d, uint8_t port, int32_t baudRate, int32_t timeoutSec) {
+    d.CloseRequested = false;
     // Remember the port, so that a later operation can reopen it after a failure.
     d.PortNumber = port;
     return Connect(d, port, baudRate, timeoutSec, true);
 }
 
 int32_t CommunicationEnd(Driver &d) {
+    d.CloseRequested = true;
     d.DeviceType = kTypeOther;
     if (int32_t r = d.link.CloseComm(); r != 0)
         return r;
@@ -136,7 +177,7 @@ int32_t CommunicationEnd(Driver &d) {
 }
 
 int32_t OpenOnDemand(Driver &d, int32_t port, bool identify) {
-    if (port == 0)
+    if (port == 0 || !MayOpenByItself(d))
         return kNoPortNumber;
     return Connect(d, static_cast<uint8_t>(port), d.DriverBaudRate, d.DriverTimeoutSec, identify);
 }

@@ -18,6 +18,17 @@ int32_t CommunicationEnd(Driver &d);
 int32_t OpenOnDemand(Driver &d, int32_t port, bool identify);
 int32_t IdentifyDevice(Driver &d, uint8_t &type, uint32_t &version);
 
+// False once ClosePort or CommunicationEnd has begun, until the program opens
+// the port again: no operation may then open the port by itself.
+bool MayOpenByItself(const Driver &d);
+// The line needs opening again: a hang-up, an I/O error or a line error was
+// recorded, or a reopen failed and left the port closed.
+bool LineDown(const Driver &d);
+// Opens the port again as the communication had it, keeping the printer's
+// identification and the receipt state: the same printer on a line that
+// failed. 114 when there is nothing to reopen or the program closed the port.
+int32_t Relink(Driver &d);
+
 // The model names of both exported forms (Windows-1250).
 const std::string &DeviceNameText(uint8_t type);
 const std::string &PDeviceNameText(uint8_t type);
@@ -36,8 +47,9 @@ int32_t ReadLastReceiptNumber(Driver &d, int32_t &number);
 
 // Shows the operation's progress text (Windows-1250) through the host.
 void ShowProgress(Driver &d, std::string_view text);
-// Opens the port first when the communication is not initialised; identifies
-// the printer when the operation needs its type and it is not known yet.
+// Opens the port first when the communication is not initialised, or again
+// when the line failed since (see LineDown); identifies the printer when the
+// operation needs its type and it is not known yet.
 int32_t OpenGuard(Driver &d, bool identify);
 // 200 while a receipt is open.
 int32_t ReceiptGuard(const Driver &d);
@@ -49,7 +61,9 @@ int32_t StartOperation(Driver &d, std::string_view progress, bool identify,
 // One command with an acknowledged answer of answerLen bytes (the ACK
 // included); the data bytes are in d.ex.AnswerBuffer from index 0.
 int32_t Ask(Driver &d, uint8_t command, uint8_t answerLen);
-// One status command (148, 149, 150, 155, ...): the status byte itself.
+inline constexpr uint8_t kStatus149 = 149;
+// One status command (148, 149, 150, 155, ...): the status byte itself. A
+// NAK to status 149 twice running gives 24 rather than a status.
 int32_t ReadStatus(Driver &d, uint8_t command, uint8_t &value);
 
 } // namespace kolta::driver

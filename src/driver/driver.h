@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -61,6 +62,14 @@ struct ReceiptTables {
     }
 };
 
+// What became of a receipt whose end the program has not been told yet.
+enum class ReceiptFate : uint8_t {
+    None,        // nothing owed: the receipt is open as usual, or over and told
+    Unknown,     // its end failed before the printer said whether it recorded it
+    NotRecorded, // the printer gave it up or cancelled it: it may be issued again
+    Recorded,    // the printer closed it into the fiscal memory
+};
+
 // Device types as identification reports them.
 inline constexpr uint8_t kTypeOther = 9;
 
@@ -88,6 +97,17 @@ public:
     bool Unidentified = false;
 
     ReceiptTables Receipt;
+    // The printer's receipt counter (command 102) read as the receipt began:
+    // one more means the printer closed the receipt into its fiscal memory.
+    uint16_t ReceiptBaseline = 0;
+    // Set when a receipt's end went wrong; ReceiptCancel answers it from the
+    // printer's word and clears it.
+    ReceiptFate Fate = ReceiptFate::None;
+
+    // Set by ClosePort and CommunicationEnd before they wait for the library
+    // lock, cleared when the program opens the port again: from then on no
+    // call opens the port by itself. Read without the lock.
+    std::atomic<bool> CloseRequested{false};
 
     void SetShell(Shell *shell) { shell_ = shell != nullptr ? shell : &noShell_; }
     Shell &Host() { return *shell_; }

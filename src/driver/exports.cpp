@@ -79,9 +79,11 @@ int32_t CountSignificant(std::string_view Nazwa) {
     }
 }
 
-// Releases a transfer another thread is waiting on, before queueing for the lock.
+// Releases a transfer another thread is waiting on, before queueing for the
+// lock; the call released must not open the port again meanwhile.
 bool AbortWaitingTransfer() {
     try {
+        Library().CloseRequested = true;
         Library().link.Abort();
         return true;
     } catch (...) {
@@ -96,6 +98,7 @@ extern "C" {
 KOLTA_API int32_t KOLTA_CALL OpenPort(uint8_t Port, uint32_t BaudRate, uint16_t WriteTimeoutSec,
                                       uint16_t ReadTimeoutSec) {
     return Guarded([&](kolta::driver::Driver &d) {
+        d.CloseRequested = false;
         return d.link.OpenComm(Port, BaudRate, WriteTimeoutSec, ReadTimeoutSec);
     });
 }

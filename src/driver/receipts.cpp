@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "codepage.h"
 #include "connection.h"
 #include "payments.h"
 #include "rates.h"
+#include "reports.h"
 #include "results.h"
 #include "supervision.h"
 
@@ -67,6 +69,8 @@ int32_t SendItem(Driver &d, Item &item, ItemForm form) {
         return r;
     if (!d.ReceiptOpen)
         return kReceiptNotOpen;
+    if (d.Fate == ReceiptFate::Unknown)
+        return SettleUnknownEnd(d);
     // The printer answers nothing to an item: what it would refuse is refused here.
     if (int32_t r = CheckItem(item, d.DeviceType, form); r != kOk)
         return r;
@@ -79,6 +83,83 @@ int32_t SendItem(Driver &d, Item &item, ItemForm form) {
     Book(d, item);
     return kOk;
 }
+
+// The receipt counter, opening the line again first when it failed: the
+// outcome of a receipt is worth a reconnection.
+int32_t ReadCounter(Driver &d, uint16_t &counter) {
+    if (LineDown(d)) {
+        if (int32_t r = Relink(d); r != kOk)
+            return r;
+    }
+    return ReadReceiptCounter(d, counter);
+}
+
+// The printer closed the receipt into its fiscal memory.
+void Recorded(Driver &d) {
+    d.ReceiptOpen = false;
+    d.Receipt.ItemCount = 0;
+    d.Fate = ReceiptFate::Recorded;
+}
+
+// The receipt is over on the printer without being recorded.
+void NotRecorded(Driver &d) {
+    d.ReceiptOpen = false;
+    d.Receipt.ItemCount = 0;
+    d.Fate = ReceiptFate::NotRecorded;
+}
+
+// Ends an open receipt on the printer without recording it: the total the
+// printer checks, then the cancel. 0 when the printer holds no open receipt
+// afterwards: it cancelled it, had none (its answer 101, or an acknowledgement
+// of nothing), or refused to cancel one without items. 24 when it refused to
+// cancel items, which then stay open.
+int32_t CancelOnPrinter(Driver &d) {
+    if (int32_t r = SendData(d, kCmdTotal, 0, LE32(ReceiptSum(d.Receipt.RateCounters, 0)));
+        r != kOk)
+        return r;
+    const int32_t r = Ask(d, kCmdCancel, 1);
+    if (r == kOk || r == kReceiptNotOpen || (r == kNak && d.Receipt.ItemCount == 0))
+        return kOk;
+    return r;
+}
+
+// The counter moved on since the receipt began: the printer recorded it.
+bool CounterMoved(const Driver &d, uint16_t counter) { return counter != d.ReceiptBaseline; }
+
+// SettleUnknownEnd once the counter has been read.
+int32_t Settle(Driver &d, uint16_t counter) {
+    if (CounterMoved(d, counter)) {
+        Recorded(d);
+        return kReceiptNotOpen;
+    }
+    if (int32_t r = CancelOnPrinter(d); r != kOk)
+        return r;
+    NotRecorded(d);
+    return kReceiptCancelled;
+}
+
+} // namespace
+
+int32_t SettleUnknownEnd(Driver &d) {
+    uint16_t counter = 0;
+    if (int32_t r = ReadCounter(d, counter); r != kOk)
+        return r;
+    return Settle(d, counter);
+}
+
+void ReceiptCancelledByOpening(Driver &d) {
+    if (d.ReceiptOpen && d.Fate == ReceiptFate::None)
+        NotRecorded(d);
+}
+
+int32_t ReadReceiptCounter(Driver &d, uint16_t &counter) {
+    if (int32_t r = Ask(d, kCmdReceiptCounter, 3); r != kOk)
+        return r;
+    counter = static_cast<uint16_t>(d.ex.AnswerBuffer[0] | d.ex.AnswerBuffer[1] << 8);
+    return kOk;
+}
+
+namespace {
 
 int32_t TotalsAnswer(Driver &d, std::array<uint64_t, 7> &totals) {
     if (int32_t r = Ask(d, kCmdTotals, kTotalsAnswer); r != kOk)
@@ -272,7 +353,7 @@ int32_t ReceiptStatusCheck(Driver &d) {
     if (int32_t r = ReadStatus(d, kStatusReceipt, s149); r != kOk)
         return r;
     if (s149 & kCancelledBit) {
-        d.ReceiptOpen = false;
+        NotRecorded(d);
         return kReceiptCancelled;
     }
     return kOk;
@@ -286,10 +367,22 @@ int32_t ReceiptBegin(Driver &d) {
     d.Receipt.ItemCount = 0;
     if (int32_t r = CheckReceiptConditions(d); r != kOk)
         return r;
+    uint16_t baseline = 0;
+    if (int32_t r = ReadReceiptCounter(d, baseline); r != kOk)
+        return r;
     d.link.PurgeBoth();
-    if (int32_t r = Ask(d, kCmdReceiptBegin, 1); r != kOk)
+    int32_t r = Ask(d, kCmdReceiptBegin, 1);
+    if (r == kNak) {
+        // A receipt still open on the printer (a begin whose answer was lost,
+        // a program that ended mid-receipt) refuses the begin: end it, once.
+        if (CancelOnPrinter(d) == kOk)
+            r = Ask(d, kCmdReceiptBegin, 1);
+    }
+    if (r != kOk)
         return r;
     d.ReceiptOpen = true;
+    d.ReceiptBaseline = baseline;
+    d.Fate = ReceiptFate::None;
     d.Receipt.RateCounters.fill(0);
     return kOk;
 }
@@ -308,6 +401,8 @@ int32_t PackageItem(Driver &d, int32_t param, int32_t pole1, int32_t pole2, int3
         return r;
     if (!d.ReceiptOpen)
         return kReceiptNotOpen;
+    if (d.Fate == ReceiptFate::Unknown)
+        return SettleUnknownEnd(d);
     if (!IsSecondGeneration(d.DeviceType))
         return kCommandUnavailable;
     if (int32_t r = ReceiptStatusCheck(d); r != kOk)
@@ -329,16 +424,18 @@ int32_t PrintSubtotal(Driver &d) {
         return r;
     if (!d.ReceiptOpen)
         return kReceiptNotOpen;
+    if (d.Fate == ReceiptFate::Unknown)
+        return SettleUnknownEnd(d);
     if (!IsSecondGeneration(d.DeviceType))
         return kCommandUnavailable;
     return SendData(d, kCmdSubtotal, 0, {});
 }
 
-int32_t ReceiptEnd(Driver &d, int32_t rabat) {
-    if (int32_t r = OpenGuard(d, false); r != kOk)
-        return r;
-    if (!d.ReceiptOpen)
-        return kReceiptNotOpen;
+namespace {
+
+// Everything ReceiptEnd sends before the close: the discount, the total, the
+// payments and the extra lines, each behind a status check.
+int32_t SendReceiptEnd(Driver &d, int32_t rabat) {
     if (int32_t r = ReceiptStatusCheck(d); r != kOk)
         return r;
     if (rabat >= 1 && rabat <= 99) {
@@ -359,45 +456,105 @@ int32_t ReceiptEnd(Driver &d, int32_t rabat) {
     }
     if (int32_t r = SendLines(d); r != kOk)
         return r;
-    if (int32_t r = ReceiptStatusCheck(d); r != kOk)
-        return r;
+    return ReceiptStatusCheck(d);
+}
 
-    if (int32_t r = Ask(d, kCmdClose, 1); r != kOk) {
-        if (r != kNak)
+// The receipt is in the fiscal memory: wait for its printout. A printout that
+// stops (no paper, a fault) leaves the fate for ReceiptCancel to tell.
+int32_t FinishRecorded(Driver &d) {
+    Recorded(d);
+    const int32_t r = PrintControl(d, kModeWait, d.DeviceType);
+    if (r == kOk)
+        d.Fate = ReceiptFate::None;
+    return r;
+}
+
+} // namespace
+
+int32_t ReceiptEnd(Driver &d, int32_t rabat) {
+    if (int32_t r = OpenGuard(d, false); r != kOk)
+        return r;
+    if (!d.ReceiptOpen)
+        return kReceiptNotOpen;
+    if (d.Fate == ReceiptFate::Unknown) {
+        // An earlier end failed: the printer's counter tells how it ended.
+        uint16_t counter = 0;
+        if (int32_t r = ReadCounter(d, counter); r != kOk)
             return r;
+        if (CounterMoved(d, counter))
+            return FinishRecorded(d);
+        return Settle(d, counter);
+    }
+    // From here on a failure leaves the receipt for ReceiptCancel, which asks
+    // the printer what became of it.
+    if (int32_t r = SendReceiptEnd(d, rabat); r != kOk) {
+        if (r != kReceiptCancelled)
+            d.Fate = ReceiptFate::Unknown;
+        return r;
+    }
+
+    const int32_t closed = Ask(d, kCmdClose, 1);
+    if (closed == kNak) {
         // The printer refuses to close: the receipt is over all the same. An
         // empty receipt is simply not printed; one with items has failed.
-        d.ReceiptOpen = false;
-        return d.Receipt.ItemCount == 0 ? kOk : r;
+        if (d.Receipt.ItemCount == 0) {
+            d.ReceiptOpen = false;
+            d.Fate = ReceiptFate::None;
+            return kOk;
+        }
+        NotRecorded(d);
+        return closed;
     }
-    // The printer has closed the receipt, whatever the status read says next.
-    d.ReceiptOpen = false;
-    d.Receipt.ItemCount = 0;
-    if (int32_t r = ReceiptStatusCheck(d); r != kOk) {
-        if (r == kReceiptCancelled)
-            PrintControl(d, kModeWait, d.DeviceType);
-        return r;
+    // An acknowledgement alone proves nothing (a stray 6 may stand in for a
+    // lost answer), and a lost answer does not mean a lost receipt: the
+    // counter tells.
+    uint16_t counter = 0;
+    if (int32_t r = ReadCounter(d, counter); r != kOk) {
+        d.Fate = ReceiptFate::Unknown;
+        return closed != kOk ? closed : r;
     }
-    return PrintControl(d, kModeWait, d.DeviceType);
+    if (CounterMoved(d, counter))
+        return FinishRecorded(d);
+    d.Fate = ReceiptFate::Unknown;
+    return closed != kOk ? closed : kInvalidAnswer;
 }
 
 int32_t ReceiptCancel(Driver &d) {
     if (int32_t r = OpenGuard(d, false); r != kOk)
         return r;
-    if (!d.ReceiptOpen)
+    if (!d.ReceiptOpen) {
+        // The answer owed after a failed end, once; otherwise no receipt.
+        const ReceiptFate fate = std::exchange(d.Fate, ReceiptFate::None);
+        if (fate != ReceiptFate::NotRecorded)
+            return kReceiptNotOpen;
+        // A printer that refused the close may still hold the receipt open:
+        // end it, so that both sides agree. The sale is not recorded whatever
+        // this answers; a receipt left open is ended by the next begin.
+        CancelOnPrinter(d);
+        return kOk;
+    }
+    uint16_t counter = 0;
+    if (int32_t r = ReadReceiptCounter(d, counter); r != kOk)
+        return r;
+    if (CounterMoved(d, counter)) {
+        // Closed into the fiscal memory by an end whose answer was lost.
+        Recorded(d);
+        d.Fate = ReceiptFate::None;
         return kReceiptNotOpen;
-    if (int32_t r = ReceiptStatusCheck(d); r != kOk)
-        return r;
-    if (int32_t r = SendData(d, kCmdTotal, 0, LE32(ReceiptSum(d.Receipt.RateCounters, 0)));
-        r != kOk)
-        return r;
-    // A printer may refuse to cancel a receipt without items: there is nothing to cancel.
-    const int32_t r = Ask(d, kCmdCancel, 1);
-    if (r != kOk && !(r == kNak && d.Receipt.ItemCount == 0))
-        return r;
-    d.Receipt.ItemCount = 0;
-    d.ReceiptOpen = false;
-    return PrintControl(d, kModeWait, d.DeviceType);
+    }
+    int32_t r = ReceiptStatusCheck(d);
+    if (r == kOk)
+        r = CancelOnPrinter(d);
+    else if (r == kReceiptCancelled)
+        r = kOk; // the printer has given it up already
+    if (r != kOk)
+        return r; // the receipt stays as it was: ask again
+    NotRecorded(d);
+    d.Fate = ReceiptFate::None;
+    // The sale is not recorded, whatever the printout of the cancellation
+    // then does; the next receipt's checks find a printer that cannot go on.
+    PrintControl(d, kModeWait, d.DeviceType);
+    return kOk;
 }
 
 int32_t ReadTotal(Driver &d, std::string &suma) {

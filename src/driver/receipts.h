@@ -105,7 +105,18 @@ int32_t SendData(Driver &d, uint8_t command, uint8_t answerLen, std::span<const 
 // Status 149: 210 (and the receipt flag cleared) when the printer has
 // cancelled the receipt.
 int32_t ReceiptStatusCheck(Driver &d);
+// The printer's receipt counter, 16 bits.
+int32_t ReadReceiptCounter(Driver &d, uint16_t &counter);
+// After an end whose outcome the driver did not learn: asks the counter; a
+// recorded receipt gives 201 (it is closed), one that is not is cancelled on
+// the printer and gives 210; a failure leaves the outcome unknown.
+int32_t SettleUnknownEnd(Driver &d);
+// Opening the communication acknowledged command 35, which ends a receipt
+// still open on the printer: an open receipt is over, not recorded.
+void ReceiptCancelledByOpening(Driver &d);
 
+// Remembers the printer's receipt counter, then opens the receipt; a begin
+// refused because the printer still holds an open receipt ends that one first.
 int32_t ReceiptBegin(Driver &d);
 // item.Wartosc 0 on entry receives the computed value. Arguments out of the
 // printer's range are refused before anything is sent.
@@ -114,6 +125,9 @@ int32_t ReceiptItem(Driver &d, Item &item, int32_t wersja);
 int32_t ReceiptItemF(Driver &d, Item &item);
 int32_t PackageItem(Driver &d, int32_t param, int32_t pole1, int32_t pole2, int32_t pole3);
 int32_t PrintSubtotal(Driver &d);
+// 0 only when the printer recorded the receipt (its counter moved on) and
+// printed it. Any other result leaves the fate for ReceiptCancel: 0 not
+// recorded, 201 recorded, anything else not known yet.
 int32_t ReceiptEnd(Driver &d, int32_t rabat);
 int32_t ReceiptCancel(Driver &d);
 // The sum of the seven totals as decimal digits.

@@ -41,6 +41,9 @@ bool KnowsPeriodicCommand(uint8_t type) {
 }
 
 int32_t Reopen(Driver &d, const PortSettings &s) {
+    // A port the program is closing stays closed.
+    if (!MayOpenByItself(d))
+        return kNoPortNumber;
     d.link.PurgeBoth();
     if (int32_t r = d.link.CloseComm(); r != 0)
         return r;

@@ -379,7 +379,7 @@ int32_t SdPrintStart(Driver &d) {
 
 int32_t SetPortTimeouts(Driver &d, uint16_t writeTimeoutSec, uint16_t readTimeoutSec) {
     const serial::OpenSettings last = d.link.LastOpen();
-    if (last.port == 0)
+    if (last.port == 0 || !MayOpenByItself(d))
         return kNoPortNumber;
     d.link.PurgeBoth();
     if (int32_t r = d.link.CloseComm(); r != 0)

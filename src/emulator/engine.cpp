@@ -280,10 +280,21 @@ Engine::Outcome Engine::Handle(Line &line, uint8_t command) {
     printer_.LogCommand(command);
     bool lineError = false;
     bool hangUp = false;
+    bool strike = true; // the faults armed for "the next command" meet this one
     {
         auto p = printer_.Lock();
-        lineError = std::exchange(p.Faults().lineError, false);
-        hangUp = std::exchange(p.Faults().hangUp, false);
+        PendingFaults &f = p.Faults();
+        if (f.delay > 0) {
+            --f.delay;
+            strike = false;
+        } else {
+            lineError = std::exchange(f.lineError, false);
+            hangUp = std::exchange(f.hangUp, false);
+            if (std::exchange(f.cancelReceipt, false))
+                p.CancelReceipt(kCancelFault, texts::kCancelledByPrinter);
+            if (std::exchange(f.failure, false))
+                p->printerFailure = true;
+        }
     }
     if (lineError) {
         if (auto hook = printer_.LineErrorHook())
@@ -302,16 +313,18 @@ Engine::Outcome Engine::Handle(Line &line, uint8_t command) {
     {
         auto p = printer_.Lock();
         PendingFaults &f = p.Faults();
-        if (f.silent > 0) {
-            --f.silent;
-            silent = true;
-        } else if (f.nak > 0) {
-            --f.nak;
-            nak = true;
-        } else if (f.wrongByte) {
-            wrongByte = std::exchange(f.wrongByte, std::nullopt);
-        } else if (f.cutAt) {
-            request.cutAt_ = std::exchange(f.cutAt, std::nullopt);
+        if (strike) {
+            if (f.silent > 0) {
+                --f.silent;
+                silent = true;
+            } else if (f.nak > 0) {
+                --f.nak;
+                nak = true;
+            } else if (f.wrongByte) {
+                wrongByte = std::exchange(f.wrongByte, std::nullopt);
+            } else if (f.cutAt) {
+                request.cutAt_ = std::exchange(f.cutAt, std::nullopt);
+            }
         }
     }
     if (silent)

@@ -25,10 +25,10 @@ void Printer::Locked::CancelReceipt(uint8_t reason, std::string_view why) {
     s.receiptCancelled = true;
     s.cancelReason = reason;
     s.lastRefusal = std::string(why);
-    if (!dropped.entries.empty()) {
-        ++s.reportsClock.receiptsCancelled;
-        StartPrint(CancelledReceiptPrintout(s, dropped, PrinterTime(s)));
-    }
+    // Begun and given up: a cancelled receipt for the day's count, even when
+    // the printer refused the very first thing sent into it.
+    ++s.reportsClock.receiptsCancelled;
+    StartPrint(CancelledReceiptPrintout(s, dropped, PrinterTime(s)));
 }
 
 State Printer::Snapshot() const {
@@ -103,6 +103,18 @@ void FaultControl::LineErrorAtNextCommand() {
 
 void FaultControl::HangUpAtNextCommand() {
     printer_.Lock().Faults().hangUp = true;
+}
+
+void FaultControl::CancelReceiptAtNextCommand() {
+    printer_.Lock().Faults().cancelReceipt = true;
+}
+
+void FaultControl::PrinterFailureAtNextCommand() {
+    printer_.Lock().Faults().failure = true;
+}
+
+void FaultControl::DelayNextCommandFaults(int commands) {
+    printer_.Lock().Faults().delay = commands;
 }
 
 void FaultControl::Clear() {

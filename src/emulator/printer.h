@@ -18,6 +18,7 @@ namespace kolta::emu {
 
 // Faults armed for the commands to come. Each is used up when it strikes.
 struct PendingFaults {
+    int delay = 0; // commands that pass untouched before those armed for "the next command"
     int nak = 0;                       // answer NAK (21) to the next n commands
     int silent = 0;                    // answer nothing to the next n commands
     std::optional<uint8_t> wrongByte;  // answer this byte alone to the next command
@@ -27,6 +28,8 @@ struct PendingFaults {
     bool nakClose = false;             // refuse the next close of a receipt
     bool lineError = false;            // call the line-error hook at the next command
     bool hangUp = false;               // close the line at the next command
+    bool cancelReceipt = false;        // give the receipt up as the next command arrives
+    bool failure = false;              // fail (status 149 bit 2) as the next command arrives
 };
 
 class Printer {
@@ -43,8 +46,9 @@ public:
         // status bytes show it printing for the state's printPolls polls.
         void StartPrint(std::string_view document);
         // The printer gives the receipt under way up: it is dropped, status
-        // 149 bit 4 and status 80 (the reason) tell the driver, and what it
-        // held is printed as cancelled. Nothing happens without a receipt.
+        // 149 bit 4 and status 80 (the reason) tell the driver, and it is
+        // printed as cancelled and counted among the day's cancelled receipts,
+        // even when nothing in it was taken. Nothing happens without a receipt.
         void CancelReceipt(uint8_t reason, std::string_view why);
 
     private:
@@ -107,6 +111,14 @@ public:
     void LineErrorAtNextCommand();
     // Close the line when the next command arrives, without answering it.
     void HangUpAtNextCommand();
+    // The printer gives the receipt up (see CancelReceipt), or fails (see
+    // PrinterFailure), as the next command arrives, before answering it.
+    void CancelReceiptAtNextCommand();
+    void PrinterFailureAtNextCommand();
+    // What is armed for "the next command" (NAK, silence, a wrong byte, a cut
+    // answer, a line error, a hang-up, a cancelled receipt, a failure) waits
+    // until this many further commands have been answered as usual.
+    void DelayNextCommandFaults(int commands);
     // Disarm everything armed above.
     void Clear();
 

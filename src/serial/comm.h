@@ -177,6 +177,9 @@ public:
                      uint16_t readTimeoutSec);
     int32_t CloseComm();
     bool IsOpen() const;
+    // The port is open, but a hang-up, an I/O error or a line error has been
+    // recorded since: every exchange fails until the port is opened again.
+    bool NeedsReopen() const { return IsOpen() && LastCommErrorCode() != 0; }
     // The settings of the last successful open (the port may have been closed since).
     OpenSettings LastOpen() const { return lastOpen_; }
     // Lets what was written leave the device, then discards unread input

@@ -115,11 +115,12 @@ TEST_F(ReceiptExportsTest, ReceiptOnTheLine) {
     status(155, 0x0B), status(148, 0), status(149, 0), status(150, 0);
     peer.Expect({0x1B, 0xD1}).Send({6, 0x08, 0xFC, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     status(149, 0), status(149, 0), status(148, 0), status(149, 0);
-    peer.Expect({0x1B, 0x21}).Send({6});
+    peer.Expect({0x1B, 102}).Send({6, 17, 0}).Expect({0x1B, 0x21}).Send({6});
     // One item in the long frame (the type is not known: 9).
     status(149, 0);
     peer.Expect({0x1B, 0x05}).Skip(57).Expect({43, 1, 0, 0});
-    // Cancelled with its sum.
+    // Cancelled with its sum, once the counter shows it was not recorded.
+    peer.Expect({0x1B, 102}).Send({6, 17, 0});
     status(149, 0);
     peer.Expect({0x1B, 0x07, 43, 1, 0, 0}).Expect({0x1B, 0x23}).Send({6});
     status(149, 0), status(149, 0), status(148, 0), status(149, 0);

@@ -22,6 +22,7 @@ protected:
     uint8_t port = pty.Bind(4);
     uint8_t answer[512] = {};
     uint8_t data[512] = {};
+    char buffer_[34] = {};
 };
 
 TEST_F(ExportsTest, OpenExchangeClose) {
@@ -55,6 +56,38 @@ TEST_F(ExportsTest, ClosePortCutsAHungExchangeShort) {
     EXPECT_EQ(result.load(), 21);
     // The port opens again afterwards.
     ASSERT_EQ(OpenPort(port, 9600, 2, 2), 0);
+}
+
+TEST_F(ExportsTest, AfterClosePortNoCallOpensThePortByItself) {
+    // An initialisation that fails at the identification: from then on every
+    // call opens the port by itself.
+    ScriptedPeer init(pty);
+    init.Expect({0x1B, 35}).Send({21}).Expect({0x1B, 0xFF}).Send({21}).Start();
+    EXPECT_EQ(CommunicationInit(port, 9600, 2), 24);
+    EXPECT_TRUE(init.Finish()) << init.Failure();
+
+    // A call waits on its reopened port until ClosePort releases it.
+    ScriptedPeer waiting(pty);
+    waiting.Expect({0x1B, 35}).Start();
+    std::atomic<int32_t> result{-1};
+    int32_t numer = -1;
+    std::thread caller([&] { result = ReceiptNumber(&numer); });
+    EXPECT_TRUE(waiting.Finish()) << waiting.Failure();
+    EXPECT_EQ(ClosePort(), 0);
+    caller.join();
+    EXPECT_EQ(result.load(), 21);
+
+    // Before, the next call opened the port again and asked the printer.
+    EXPECT_EQ(ReceiptNumber(&numer), 114);
+    EXPECT_EQ(pDeviceName(buffer_), 114);
+    EXPECT_EQ(pty.ReadFor(50), Bytes{}) << "the port stays closed";
+
+    // Until the program opens it again.
+    ScriptedPeer again(pty);
+    again.Expect({0x1B, 102}).Send({6, 5, 0}).Start();
+    ASSERT_EQ(OpenPort(port, 9600, 1, 1), 0);
+    EXPECT_EQ(RSSequence(102, 3, 0, answer, data), 0);
+    EXPECT_TRUE(again.Finish()) << again.Failure();
 }
 
 TEST_F(ExportsTest, MessagesInBothForms) {

@@ -56,6 +56,10 @@ public:
         return data.empty() ? *this : Expect(data);
     }
     PrinterScript &ReceiptStatus(uint8_t value = 0) { return Command(0x95, {value}); }
+    // The receipt counter (command 102).
+    PrinterScript &Counter(uint16_t n) {
+        return Command(102, {6, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)});
+    }
     PrinterScript &Identify(uint8_t type, uint8_t version = 1) {
         const IdentificationAnswer a = IdentificationOf(type);
         Command(255, {6, a.b});

@@ -33,22 +33,36 @@ Item Bread() {
 
 class ReceiptTest : public test::DriverOnPty {
 protected:
+    // The receipt counter as an open receipt began.
+    static constexpr uint16_t kBaseline = 0x0141;
+
     // An open receipt without the traffic of its beginning.
     void OpenReceipt(uint8_t type, uint32_t version = 1, uint16_t readTimeoutSec = 2) {
         Open(type, version, readTimeoutSec);
+        BeginReceipt();
+    }
+    void BeginReceipt() {
         d.ReceiptOpen = true;
+        d.ReceiptBaseline = kBaseline;
+        d.Fate = ReceiptFate::None;
+    }
+    // Everything ReceiptEnd sends before the close, for a receipt without
+    // discount, payments or lines and with a total of 0.
+    static void UpToTheClose(PrinterScript &s) {
+        s.ReceiptStatus().ReceiptStatus().Frame(0x07, LE32(0)).ReceiptStatus().ReceiptStatus();
     }
     PrinterScript script{pty};
 };
 
-TEST_F(ReceiptTest, BeginChecksThePrinterThenOpens) {
+TEST_F(ReceiptTest, BeginChecksThePrinterRemembersItsCounterThenOpens) {
     Open(7);
     d.Receipt.RateCounters = {1, 2, 3, 4, 5, 6, 7};
     d.Receipt.ItemCount = 9;
-    script.ReceiptConditionsOk().Command(0x21, {6}).Start();
+    script.ReceiptConditionsOk().Counter(0x1234).Command(0x21, {6}).Start();
     EXPECT_EQ(ReceiptBegin(d), kOk);
     script.Verify();
     EXPECT_TRUE(d.ReceiptOpen);
+    EXPECT_EQ(d.ReceiptBaseline, 0x1234);
     EXPECT_EQ(d.Receipt.RateCounters, (std::array<uint32_t, 7>{}));
     EXPECT_EQ(d.Receipt.ItemCount, 0u);
 
@@ -72,9 +86,35 @@ TEST_F(ReceiptTest, BeginReportsARatesReadThatFailedAsItself) {
     }
 }
 
-TEST_F(ReceiptTest, BeginRefusedByThePrinterLeavesTheReceiptClosed) {
+TEST_F(ReceiptTest, RefusedBeginEndsAReceiptLeftOpenOnThePrinterAndTriesOnceMore) {
+    const struct {
+        const char *name;
+        uint8_t cancelAnswer, secondAnswer;
+        int32_t expected;
+    } cases[] = {
+        // A begin whose acknowledgement was lost left an empty receipt open.
+        {"an empty receipt left open", 21, 6, kOk},
+        {"a receipt with items left open", 6, 6, kOk},
+        {"a refusal for another reason", 6, 21, kNak},
+        {"no receipt at all", 101, 21, kNak},
+    };
     Open(7);
-    script.ReceiptConditionsOk().Command(0x21, {21}).Start();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PrinterScript s(pty);
+        s.ReceiptConditionsOk().Counter(3).Command(0x21, {21});
+        s.Frame(0x07, LE32(0)).Command(0x23, {c.cancelAnswer}).Command(0x21, {c.secondAnswer});
+        s.Start();
+        EXPECT_EQ(ReceiptBegin(d), c.expected);
+        s.Verify();
+        EXPECT_EQ(d.ReceiptOpen, c.expected == kOk);
+        d.ReceiptOpen = false;
+    }
+}
+
+TEST_F(ReceiptTest, BeginSendsNothingWhenTheCounterCannotBeRead) {
+    Open(7, 1, 1);
+    script.ReceiptConditionsOk().Command(102, {21}).Start();
     EXPECT_EQ(ReceiptBegin(d), kNak);
     script.Verify();
     EXPECT_FALSE(d.ReceiptOpen);
@@ -271,7 +311,7 @@ TEST_F(ReceiptTest, EndWithDiscountPaymentsAndLines) {
         .Frame(0x09, Concat({Text("0Dzi"), {0xA9}, Text("kujemy\n")}))
         .ReceiptStatus()
         .Command(0x24, {6})
-        .ReceiptStatus()
+        .Counter(kBaseline + 1)
         .PrintWait(7)
         .Start();
     EXPECT_EQ(ReceiptEnd(d, 10), kOk);
@@ -287,11 +327,11 @@ TEST_F(ReceiptTest, EndReportsTheSumWithoutDiscountOutside1To99) {
     Open(1);
     for (int32_t rabat : {0, 100, -3}) {
         SCOPED_TRACE(rabat);
-        d.ReceiptOpen = true;
+        BeginReceipt();
         d.Receipt.RateCounters = {1005, 0, 0, 0, 0, 0, 1};
         PrinterScript s(pty);
         s.ReceiptStatus().ReceiptStatus().Frame(0x07, LE32(1006)).ReceiptStatus().ReceiptStatus();
-        s.Command(0x24, {6}).ReceiptStatus().PrintWait(1).Start();
+        s.Command(0x24, {6}).Counter(kBaseline + 1).PrintWait(1).Start();
         EXPECT_EQ(ReceiptEnd(d, rabat), kOk);
         s.Verify();
     }
@@ -309,7 +349,7 @@ TEST_F(ReceiptTest, EndOnAFirstGenerationPrinterKeepsThePayments) {
         .Frame(0x09, Text("1Do zobaczenia\n"))
         .ReceiptStatus()
         .Command(0x24, {6})
-        .ReceiptStatus()
+        .Counter(kBaseline + 1)
         .PrintWait(0)
         .Start();
     EXPECT_EQ(ReceiptEnd(d, 0), kOk);
@@ -331,44 +371,184 @@ TEST_F(ReceiptTest, RefusedCloseEndsTheReceipt) {
     Open(7);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.items);
-        d.ReceiptOpen = true;
+        BeginReceipt();
         d.Receipt.ItemCount = c.items;
         PrinterScript s(pty);
-        s.ReceiptStatus().ReceiptStatus().Frame(0x07, LE32(0)).ReceiptStatus().ReceiptStatus();
+        UpToTheClose(s);
         s.Command(0x24, {21}).Start();
         EXPECT_EQ(ReceiptEnd(d, 0), c.expected);
         s.Verify();
         EXPECT_FALSE(d.ReceiptOpen);
+        // Told at once with an empty receipt. Otherwise ReceiptCancel tells
+        // that the receipt is not recorded, and makes sure that the printer
+        // holds it no more (it had refused to close it: no answer changes that).
+        PrinterScript cancel(pty);
+        if (c.items != 0)
+            cancel.Frame(0x07, LE32(0)).Command(0x23, {21});
+        cancel.Start();
+        EXPECT_EQ(ReceiptCancel(d), c.items == 0 ? kReceiptNotOpen : kOk);
+        cancel.Verify();
+        EXPECT_EQ(ReceiptCancel(d), kReceiptNotOpen);
+        ExpectSilence();
     }
 }
 
-TEST_F(ReceiptTest, CloseWithoutAnswerIsAFailureEvenWithoutItems) {
-    OpenReceipt(7, 1, 1);
-    script.ReceiptStatus().ReceiptStatus().Frame(0x07, LE32(0)).ReceiptStatus().ReceiptStatus();
-    script.Expect({0x1B, 0x24}).Start();
-    EXPECT_EQ(ReceiptEnd(d, 0), kReadTimeout);
-    script.Verify();
-    EXPECT_TRUE(d.ReceiptOpen) << "the printer may still hold the receipt";
+TEST_F(ReceiptTest, TheCounterTellsWhetherTheCloseRecordedTheReceipt) {
+    const struct {
+        const char *name;
+        Bytes closeAnswer;
+        Bytes counterAnswer; // empty: none comes
+        int32_t expected;
+        ReceiptFate fate;
+    } cases[] = {
+        {"acknowledged and counted", {6}, {6, 0x42, 0x01}, kOk, ReceiptFate::None},
+        {"answer lost, counted", {}, {6, 0x42, 0x01}, kOk, ReceiptFate::None},
+        {"answer cut into a wrong byte, counted", {0x33}, {6, 0x42, 0x01}, kOk, ReceiptFate::None},
+        // A stray 6 in place of a lost answer: the printer has not closed it.
+        {"acknowledged, not counted", {6}, {6, 0x41, 0x01}, kInvalidAnswer, ReceiptFate::Unknown},
+        {"answer lost, not counted", {}, {6, 0x41, 0x01}, kReadTimeout, ReceiptFate::Unknown},
+        {"acknowledged, the counter lost", {6}, {}, kReadTimeout, ReceiptFate::Unknown},
+        // A NAK to the counter is no status bit: the outcome stays open.
+        {"acknowledged, the counter refused", {6}, {21}, kNak, ReceiptFate::Unknown},
+    };
+    Open(7, 1, 1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BeginReceipt();
+        d.Receipt.ItemCount = 1;
+        PrinterScript s(pty);
+        UpToTheClose(s);
+        s.Command(0x24, c.closeAnswer).Command(102, c.counterAnswer);
+        if (c.expected == kOk)
+            s.PrintWait(7);
+        s.Start();
+        EXPECT_EQ(ReceiptEnd(d, 0), c.expected);
+        s.Verify();
+        EXPECT_EQ(d.Fate, c.fate);
+        EXPECT_EQ(d.ReceiptOpen, c.fate == ReceiptFate::Unknown) << "a receipt of unknown fate stays";
+        if (c.expected == kOk) {
+            EXPECT_EQ(d.Receipt.ItemCount, 0u);
+        }
+    }
 }
 
-TEST_F(ReceiptTest, ReceiptCancelledAfterTheClose) {
-    OpenReceipt(7);
+TEST_F(ReceiptTest, PrintoutStoppedAfterARecordedCloseIsToldByReceiptCancel) {
+    OpenReceipt(3);
     d.Receipt.ItemCount = 1;
-    script.ReceiptStatus().ReceiptStatus().Frame(0x07, LE32(0)).ReceiptStatus().ReceiptStatus();
-    script.Command(0x24, {6}).ReceiptStatus(0x10).PrintWait(7).Start();
-    EXPECT_EQ(ReceiptEnd(d, 0), kReceiptCancelled);
+    UpToTheClose(script);
+    script.Command(0x24, {6}).Counter(kBaseline + 1).Command(149, {0x02}).Start();
+    EXPECT_EQ(ReceiptEnd(d, 0), kNoPaper);
     script.Verify();
     EXPECT_FALSE(d.ReceiptOpen);
+    EXPECT_EQ(ReceiptCancel(d), kReceiptNotOpen) << "recorded: never issue it again";
+    ExpectSilence();
+    EXPECT_EQ(d.Fate, ReceiptFate::None);
 }
 
-TEST_F(ReceiptTest, AcknowledgedCloseEndsTheReceiptEvenIfTheStatusDoesNotCome) {
-    OpenReceipt(7, 1, 1);
-    d.Receipt.ItemCount = 1;
-    script.ReceiptStatus().ReceiptStatus().Frame(0x07, LE32(0)).ReceiptStatus().ReceiptStatus();
-    script.Command(0x24, {6}).Expect({0x1B, 0x95}).Start();
-    EXPECT_EQ(ReceiptEnd(d, 0), kReadTimeout);
+TEST_F(ReceiptTest, NakInPlaceOfTheReceiptStatusIsNoCancelledReceipt) {
+    OpenReceipt(7);
+    Item item = Bread();
+    Item sent = item;
+    sent.Wartosc = 450;
+    // 21 carries bit 4, the printer's "receipt cancelled": asked again, it tells.
+    script.ReceiptStatus(21).ReceiptStatus(0).Frame(0x06, ItemFrame(sent, ItemForm::Short));
+    script.Start();
+    EXPECT_EQ(ReceiptItem(d, item, 1), kOk);
     script.Verify();
-    EXPECT_FALSE(d.ReceiptOpen) << "the printer has closed it";
+    EXPECT_TRUE(d.ReceiptOpen);
+
+    PrinterScript s(pty);
+    s.ReceiptStatus(21).ReceiptStatus(21).Start();
+    EXPECT_EQ(ReceiptItem(d, item, 1), kNak);
+    s.Verify();
+    EXPECT_TRUE(d.ReceiptOpen) << "a refused status read is no verdict";
+}
+
+TEST_F(ReceiptTest, ReceiptCancelAsksThePrinterWhatBecameOfAFailedEnd) {
+    const struct {
+        const char *name;
+        uint16_t counter;
+        int32_t expected;
+    } cases[] = {
+        {"recorded", kBaseline + 1, kReceiptNotOpen},
+        {"not recorded", kBaseline, kOk},
+    };
+    Open(7);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BeginReceipt();
+        d.Fate = ReceiptFate::Unknown;
+        d.Receipt.ItemCount = 2;
+        PrinterScript s(pty);
+        s.Counter(c.counter);
+        if (c.expected == kOk)
+            s.ReceiptStatus().Frame(0x07, LE32(0)).Command(0x23, {6}).PrintWait(7);
+        s.Start();
+        EXPECT_EQ(ReceiptCancel(d), c.expected);
+        s.Verify();
+        EXPECT_FALSE(d.ReceiptOpen);
+        EXPECT_EQ(d.Fate, ReceiptFate::None);
+        EXPECT_EQ(d.Receipt.ItemCount, 0u);
+    }
+}
+
+TEST_F(ReceiptTest, UnreachablePrinterKeepsTheOutcomeUnknown) {
+    OpenReceipt(7, 1, 1);
+    d.Fate = ReceiptFate::Unknown;
+    script.Expect({0x1B, 102}).Start();
+    EXPECT_EQ(ReceiptCancel(d), kReadTimeout);
+    script.Verify();
+    EXPECT_TRUE(d.ReceiptOpen);
+    EXPECT_EQ(d.Fate, ReceiptFate::Unknown);
+    EXPECT_EQ(ReceiptBegin(d), kReceiptOpen) << "never a new receipt over an unknown one";
+    ExpectSilence();
+}
+
+TEST_F(ReceiptTest, OperationsOnAReceiptOfUnknownFateSettleItFirst) {
+    const struct {
+        const char *name;
+        int32_t (*call)(Driver &);
+        uint16_t counter;
+        int32_t expected;
+        ReceiptFate fate; // what ReceiptCancel then tells
+    } cases[] = {
+        {"end, recorded", [](Driver &d) { return ReceiptEnd(d, 0); }, kBaseline + 1, kOk,
+         ReceiptFate::None},
+        {"end, not recorded", [](Driver &d) { return ReceiptEnd(d, 0); }, kBaseline,
+         kReceiptCancelled, ReceiptFate::NotRecorded},
+        {"item, recorded",
+         [](Driver &d) {
+             Item item = Bread();
+             return ReceiptItem(d, item, 1);
+         },
+         kBaseline + 1, kReceiptNotOpen, ReceiptFate::Recorded},
+        {"subtotal, not recorded", PrintSubtotal, kBaseline, kReceiptCancelled,
+         ReceiptFate::NotRecorded},
+    };
+    Open(7);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BeginReceipt();
+        d.Fate = ReceiptFate::Unknown;
+        PrinterScript s(pty);
+        s.Counter(c.counter);
+        if (c.counter == kBaseline)
+            s.Frame(0x07, LE32(0)).Command(0x23, {21}); // an empty receipt is dropped
+        else if (c.expected == kOk)
+            s.PrintWait(7);
+        s.Start();
+        EXPECT_EQ(c.call(d), c.expected);
+        s.Verify();
+        EXPECT_FALSE(d.ReceiptOpen);
+        EXPECT_EQ(d.Fate, c.fate);
+        PrinterScript cancel(pty);
+        if (c.fate == ReceiptFate::NotRecorded)
+            cancel.Frame(0x07, LE32(0)).Command(0x23, {6});
+        cancel.Start();
+        const int32_t told = c.fate == ReceiptFate::NotRecorded ? kOk : kReceiptNotOpen;
+        EXPECT_EQ(ReceiptCancel(d), told);
+        cancel.Verify();
+    }
 }
 
 TEST_F(ReceiptTest, CancelReportsTheUndiscountedSum) {
@@ -376,7 +556,8 @@ TEST_F(ReceiptTest, CancelReportsTheUndiscountedSum) {
     d.Receipt.RateCounters = {100, 0, 0, 0, 0, 0, 4294967295u};
     d.Receipt.ItemCount = 2;
     FillPayment(d, 1, "Karta", 1, 1);
-    script.ReceiptStatus().Frame(0x07, LE32(99)).Command(0x23, {6}).PrintWait(3).Start();
+    script.Counter(kBaseline).ReceiptStatus().Frame(0x07, LE32(99)).Command(0x23, {6});
+    script.PrintWait(3).Start();
     EXPECT_EQ(ReceiptCancel(d), kOk);
     script.Verify();
     EXPECT_FALSE(d.ReceiptOpen);
@@ -393,10 +574,10 @@ TEST_F(ReceiptTest, RefusedCancel) {
     Open(7);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.items);
-        d.ReceiptOpen = true;
+        BeginReceipt();
         d.Receipt.ItemCount = c.items;
         PrinterScript s(pty);
-        s.ReceiptStatus().Frame(0x07, LE32(0)).Command(0x23, {21});
+        s.Counter(kBaseline).ReceiptStatus().Frame(0x07, LE32(0)).Command(0x23, {21});
         if (!c.stillOpen)
             s.PrintWait(7);
         s.Start();

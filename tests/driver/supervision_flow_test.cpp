@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "driver/connection.h"
+#include "driver/receipts.h"
 #include "driver/results.h"
 #include "driver/supervision.h"
 #include "emulator/emulator.h"
@@ -207,7 +209,7 @@ TEST_F(FlowTest, AfterAFailureTheNextOperationReconnects) {
     EXPECT_EQ(fiscal, 1);
 }
 
-TEST_F(FlowTest, LineErrorFailsExchangesUntilTheNextInitialisation) {
+TEST_F(FlowTest, LineErrorFailsTheExchangesOfItsCallAndTheNextCallReopens) {
     Emulator e(Model{10, 2});
     Connect(e);
     std::atomic<bool> hookDone{false};
@@ -223,10 +225,61 @@ TEST_F(FlowTest, LineErrorFailsExchangesUntilTheNextInitialisation) {
     }
     EXPECT_TRUE(first == kOk || first == kWriteTimeout);
     EXPECT_EQ(d.link.LastCommErrorCode(), 2);
-    EXPECT_EQ(IsFiscalMode(d, fiscal), kWriteTimeout);
+    uint8_t s148 = 0;
+    EXPECT_EQ(ReadStatus(d, 148, s148), kWriteTimeout) << "within the call, the line stays spoilt";
     e.OnLineError(nullptr);
-    Connect(e);
-    EXPECT_EQ(IsFiscalMode(d, fiscal), kOk);
+    EXPECT_EQ(IsFiscalMode(d, fiscal), kOk) << "an operation reopens a spoilt line";
+    EXPECT_EQ(d.link.LastCommErrorCode(), 0);
+    EXPECT_EQ(d.DeviceType, 10) << "the same printer: its identification stays";
+}
+
+TEST_F(FlowTest, PrinterRestartedMidReceiptIsReachedAgainByTheNextOperation) {
+    const struct {
+        const char *name;
+        bool keepsReceipt; // a line that came back, or a printer that lost the open receipt
+        int32_t end;       // ReceiptEnd
+        int32_t cancel;    // then ReceiptCancel
+    } cases[] = {
+        {"the printer kept the receipt", true, kOk, kReceiptNotOpen},
+        {"the printer lost the receipt", false, kReceiptNotOpen, kOk},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Driver drv;
+        auto first = std::make_unique<Emulator>(Model{7, 1});
+        ASSERT_EQ(CommunicationInit(drv, first->Bind(1), 9600, 1), kOk);
+        ASSERT_EQ(ReceiptBegin(drv), kOk);
+        Item item;
+        item.Nazwa = "Chleb razowy";
+        item.Ilosc = 1;
+        item.Cena = 450;
+        item.Jedn = "szt";
+        ASSERT_EQ(ReceiptItem(drv, item, 1), kOk);
+        uint8_t s149 = 0;
+        ASSERT_EQ(ReadStatus(drv, 149, s149), kOk); // an answered exchange: the item is taken
+
+        first->HangUp();
+        State state = first->Snapshot();
+        first.reset();
+        item.Wartosc = 0;
+        const int32_t dead = ReceiptItem(drv, item, 1);
+        EXPECT_TRUE(dead == kWriteTimeout || dead == kReadTimeout) << dead;
+
+        if (!c.keepsReceipt)
+            state.receipt = emu::Receipt{};
+        Emulator second(state);
+        second.Bind(1);
+        item.Wartosc = 0;
+        EXPECT_EQ(ReceiptItem(drv, item, 1), kOk) << "reopened by itself";
+        EXPECT_EQ(drv.DeviceType, 7);
+        EXPECT_EQ(ReceiptEnd(drv, 0), c.end);
+        EXPECT_EQ(ReceiptCancel(drv), c.cancel);
+        const State after = second.Snapshot();
+        EXPECT_EQ(after.receiptNumber, c.keepsReceipt ? 1 : 0);
+        EXPECT_FALSE(after.receipt.open);
+        EXPECT_EQ(ReceiptBegin(drv), kOk) << "the next receipt goes ahead";
+        EXPECT_EQ(ReceiptCancel(drv), kOk);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "driver/payments.h"
 #include "driver/rates.h"
 #include "driver/receipts.h"
+#include "driver/reports.h"
 #include "driver/results.h"
 #include "driver/supervision.h"
 #include "emulator/emulator.h"
@@ -355,6 +356,35 @@ TEST(ReceiptFlow, PrinterGivesTheReceiptUpAndTheDriverLearnsIt) {
         ASSERT_EQ(shop.Sell("Chleb żytni", 1, 1, 0, 450), kOk);
         EXPECT_EQ(ReceiptEnd(shop.d, 0), kOk);
         EXPECT_EQ(shop.emu.Snapshot().receiptNumber, 1);
+    }
+}
+
+TEST(ReceiptFlow, ReceiptGivenUpAtItsFirstItemIsACancelledReceipt) {
+    const struct {
+        const char *name;
+        void (*act)(Shop &);
+    } cases[] = {
+        {"an item under a rate not in use",
+         [](Shop &s) { EXPECT_EQ(s.Sell("Sok jabłkowy", 5, 1, 0, 300), kOk); }},
+        {"a void of what was not sold",
+         [](Shop &s) { EXPECT_EQ(s.Sell("Woda mineralna", 1, 1, 0, 199, 2), kOk); }},
+        {"the printer's own fault, before any item", [](Shop &s) { s.emu.Faults().CancelReceipt(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Shop shop(Model{10, 2});
+        ASSERT_EQ(shop.connected, kOk);
+        ASSERT_EQ(ReceiptBegin(shop.d), kOk);
+        c.act(shop);
+        EXPECT_EQ(ReceiptEnd(shop.d, 0), kReceiptCancelled);
+        EXPECT_EQ(ReceiptCancel(shop.d), kOk) << "not recorded";
+        EXPECT_EQ(shop.emu.Snapshot().reportsClock.receiptsCancelled, 1u);
+        ASSERT_EQ(shop.emu.Journal().Count(), 1u);
+        EXPECT_TRUE(HasLine(shop.LastDocument(), "           PARAGON ANULOWANY"))
+            << shop.LastDocument();
+
+        EXPECT_EQ(DailyReport(shop.d, 1), kOk);
+        EXPECT_TRUE(HasRow(shop.LastDocument(), "PARAGONY ANULOWANE", "1")) << shop.LastDocument();
     }
 }
 
