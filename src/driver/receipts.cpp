@@ -138,28 +138,6 @@ int32_t Settle(Driver &d, uint16_t counter) {
     return kReceiptCancelled;
 }
 
-} // namespace
-
-int32_t SettleUnknownEnd(Driver &d) {
-    uint16_t counter = 0;
-    if (int32_t r = ReadCounter(d, counter); r != kOk)
-        return r;
-    return Settle(d, counter);
-}
-
-void ReceiptCancelledByOpening(Driver &d) {
-    if (d.ReceiptOpen && d.Fate == ReceiptFate::None)
-        NotRecorded(d);
-}
-
-int32_t ReadReceiptCounter(Driver &d, uint16_t &counter) {
-    if (int32_t r = Ask(d, kCmdReceiptCounter, 3); r != kOk)
-        return r;
-    counter = static_cast<uint16_t>(d.ex.AnswerBuffer[0] | d.ex.AnswerBuffer[1] << 8);
-    return kOk;
-}
-
-namespace {
 
 int32_t TotalsAnswer(Driver &d, std::array<uint64_t, 7> &totals) {
     if (int32_t r = Ask(d, kCmdTotals, kTotalsAnswer); r != kOk)
@@ -357,6 +335,25 @@ int32_t ReceiptStatusCheck(Driver &d) {
         return kReceiptCancelled;
     }
     return kOk;
+}
+
+int32_t ReadReceiptCounter(Driver &d, uint16_t &counter) {
+    if (int32_t r = Ask(d, kCmdReceiptCounter, 3); r != kOk)
+        return r;
+    counter = static_cast<uint16_t>(d.ex.AnswerBuffer[0] | d.ex.AnswerBuffer[1] << 8);
+    return kOk;
+}
+
+int32_t SettleUnknownEnd(Driver &d) {
+    uint16_t counter = 0;
+    if (int32_t r = ReadCounter(d, counter); r != kOk)
+        return r;
+    return Settle(d, counter);
+}
+
+void ReceiptCancelledByOpening(Driver &d) {
+    if (d.ReceiptOpen && d.Fate == ReceiptFate::None)
+        NotRecorded(d);
 }
 
 int32_t ReceiptBegin(Driver &d) {

@@ -142,9 +142,12 @@ void Emulator::OpenPty() {
 
 void Emulator::Run() {
     PtyLine line(master_, wake_);
-    if (engine_.Serve(line) == Engine::End::HangUp)
-        CloseLine();
+    const Engine::End end = engine_.Serve(line);
+    // Off the line from here: closing the slave side may wait a while for
+    // output to drain, and whoever watches must not take the printer for alive.
     serving_ = false;
+    if (end == Engine::End::HangUp)
+        CloseLine();
 }
 
 void Emulator::CloseLine() {

@@ -14,8 +14,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "driver/connection.h"
 #include "driver/exchange.h"
+#include "driver/receipts.h"
 #include "driver/results.h"
+#include "driver/supervision.h"
 #include "serial/comm.h"
 
 extern char **environ;
@@ -154,6 +157,51 @@ TEST(EmulatorProgram, ServesOnItsLinkUntilTerminated) {
     EXPECT_EQ(child.Wait(), 0);
     struct stat st {};
     EXPECT_NE(lstat(linkPath.c_str(), &st), 0) << "the link is removed";
+    rmdir(dir);
+}
+
+TEST(EmulatorProgram, DriverCarriesOnWhenTheEmulatorIsKilledAndStartedAgain) {
+    char dir[] = "/tmp/kolta-emu-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string linkPath = std::string(dir) + "/com";
+    const std::vector<std::string> args = {"--type", "7", "--version", "2", "--link", linkPath};
+    setenv("KOLTA_COM4", linkPath.c_str(), 1);
+    driver::Driver d;
+    int32_t fiscal = 0;
+    {
+        Child first(args);
+        ASSERT_TRUE(first.Started());
+        std::string out;
+        ASSERT_TRUE(first.ReadUntil("ready", out)) << out;
+        ASSERT_EQ(driver::CommunicationInit(d, 4, 9600, 1), driver::kOk);
+        ASSERT_EQ(driver::IsFiscalMode(d, fiscal), driver::kOk);
+        ASSERT_EQ(kill(first.Pid(), SIGKILL), 0); // no clean-up: the link points at nothing
+        first.Wait();
+    }
+    const int32_t dead = driver::IsFiscalMode(d, fiscal);
+    EXPECT_TRUE(dead == driver::kWriteTimeout || dead == driver::kReadTimeout) << dead;
+    EXPECT_NE(driver::IsFiscalMode(d, fiscal), driver::kOk) << "nothing to reopen yet";
+
+    Child second(args);
+    ASSERT_TRUE(second.Started());
+    std::string out;
+    ASSERT_TRUE(second.ReadUntil("ready", out)) << out;
+    fiscal = 0;
+    EXPECT_EQ(driver::IsFiscalMode(d, fiscal), driver::kOk) << "reopened by itself";
+    EXPECT_EQ(fiscal, 1);
+    EXPECT_EQ(d.DeviceType, 7);
+    ASSERT_EQ(driver::ReceiptBegin(d), driver::kOk);
+    driver::Item item;
+    item.Nazwa = "Chleb razowy";
+    item.Ilosc = 1;
+    item.Cena = 450;
+    item.Jedn = "szt";
+    ASSERT_EQ(driver::ReceiptItem(d, item, 2), driver::kOk);
+    EXPECT_EQ(driver::ReceiptEnd(d, 0), driver::kOk);
+    EXPECT_EQ(driver::CommunicationEnd(d), driver::kOk);
+
+    ASSERT_EQ(kill(second.Pid(), SIGTERM), 0);
+    EXPECT_EQ(second.Wait(), 0);
     rmdir(dir);
 }
 

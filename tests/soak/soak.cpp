@@ -7,6 +7,7 @@
 //   kolta-soak [N] [--seed S] [--type T] [--version V] [--report-every K]
 //
 // Prints a table and exits 1 on any disagreement, 3 on a call that hangs.
+// --verbose shows every call and its result.
 // The same seed gives the same receipts and faults, so a failure can be
 // replayed.
 #include <algorithm>
@@ -150,6 +151,7 @@ struct Options {
     bool seeded = false;
     Model model{7, 2};
     long reportEvery = 250;
+    bool verbose = false; // every call and its result on standard error
 };
 
 class Soak {
@@ -173,7 +175,10 @@ private:
     int Judge();
 
     template <typename F> int32_t Timed(const char *name, F &&call) {
-        return watchdog_.Call(name, std::forward<F>(call));
+        const int32_t r = watchdog_.Call(name, std::forward<F>(call));
+        if (options_.verbose)
+            std::fprintf(stderr, "  %s %d\n", name, r);
+        return r;
     }
     int Uniform(int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random_);
@@ -477,6 +482,8 @@ int Soak::Run() {
         const int items = Uniform(1, 3);
         const Fault fault = Arm(items);
         ++faults_[fault];
+        if (options_.verbose)
+            std::fprintf(stderr, "receipt %ld: %s\n", n, FaultName(fault));
         receipts_.push_back({tag, OneReceipt(tag, fault, items)});
         // What was armed and did not strike is not left for the next receipt.
         if (printer_->Serving())
@@ -517,6 +524,8 @@ bool ParseArgs(int argc, char **argv, Options &o) {
             if (!value(v))
                 return false;
             o.model.version = static_cast<uint32_t>(v);
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--report-every") {
             if (!value(v))
                 return false;
@@ -536,7 +545,7 @@ int main(int argc, char **argv) {
     Options options;
     if (!ParseArgs(argc, argv, options)) {
         std::fprintf(stderr, "usage: kolta-soak [N] [--seed S] [--type T] [--version V] "
-                             "[--report-every K]\n");
+                             "[--report-every K] [--verbose]\n");
         return 2;
     }
     if (!options.seeded)
