@@ -84,14 +84,33 @@ int32_t SendItem(Driver &d, Item &item, ItemForm form) {
     return kOk;
 }
 
-// The receipt counter, opening the line again first when it failed: the
-// outcome of a receipt is worth a reconnection.
-int32_t ReadCounter(Driver &d, uint16_t &counter) {
+// Whether the printer recorded the open receipt, by its counter: one more than
+// when the receipt began. The line is opened again first when it failed: the
+// outcome of a receipt is worth a reconnection. Any value but those two is
+// read again, since a late byte of an earlier answer can pass for a counter;
+// one that stays means the counter moved on otherwise (another program's daily
+// report once the receipt was over), taken as recorded: never issued twice.
+int32_t AskRecorded(Driver &d, bool &recorded) {
     if (LineDown(d)) {
         if (int32_t r = Relink(d); r != kOk)
             return r;
     }
-    return ReadReceiptCounter(d, counter);
+    const uint16_t before = d.ReceiptBaseline;
+    const auto next = static_cast<uint16_t>(before + 1);
+    uint16_t counter = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const uint16_t last = counter;
+        if (int32_t r = ReadReceiptCounter(d, counter); r != kOk)
+            return r;
+        if (counter == before || counter == next) {
+            recorded = counter == next;
+            return kOk;
+        }
+        if (attempt > 0 && counter == last)
+            break;
+    }
+    recorded = true;
+    return kOk;
 }
 
 // The printer closed the receipt into its fiscal memory.
@@ -123,12 +142,9 @@ int32_t CancelOnPrinter(Driver &d) {
     return r;
 }
 
-// The counter moved on since the receipt began: the printer recorded it.
-bool CounterMoved(const Driver &d, uint16_t counter) { return counter != d.ReceiptBaseline; }
-
-// SettleUnknownEnd once the counter has been read.
-int32_t Settle(Driver &d, uint16_t counter) {
-    if (CounterMoved(d, counter)) {
+// SettleUnknownEnd once the printer has told whether it recorded the receipt.
+int32_t Settle(Driver &d, bool recorded) {
+    if (recorded) {
         Recorded(d);
         return kReceiptNotOpen;
     }
@@ -345,10 +361,10 @@ int32_t ReadReceiptCounter(Driver &d, uint16_t &counter) {
 }
 
 int32_t SettleUnknownEnd(Driver &d) {
-    uint16_t counter = 0;
-    if (int32_t r = ReadCounter(d, counter); r != kOk)
+    bool recorded = false;
+    if (int32_t r = AskRecorded(d, recorded); r != kOk)
         return r;
-    return Settle(d, counter);
+    return Settle(d, recorded);
 }
 
 void ReceiptCancelledByOpening(Driver &d) {
@@ -475,12 +491,10 @@ int32_t ReceiptEnd(Driver &d, int32_t rabat) {
         return kReceiptNotOpen;
     if (d.Fate == ReceiptFate::Unknown) {
         // An earlier end failed: the printer's counter tells how it ended.
-        uint16_t counter = 0;
-        if (int32_t r = ReadCounter(d, counter); r != kOk)
+        bool recorded = false;
+        if (int32_t r = AskRecorded(d, recorded); r != kOk)
             return r;
-        if (CounterMoved(d, counter))
-            return FinishRecorded(d);
-        return Settle(d, counter);
+        return recorded ? FinishRecorded(d) : Settle(d, false);
     }
     // From here on a failure leaves the receipt for ReceiptCancel, which asks
     // the printer what became of it.
@@ -505,12 +519,12 @@ int32_t ReceiptEnd(Driver &d, int32_t rabat) {
     // An acknowledgement alone proves nothing (a stray 6 may stand in for a
     // lost answer), and a lost answer does not mean a lost receipt: the
     // counter tells.
-    uint16_t counter = 0;
-    if (int32_t r = ReadCounter(d, counter); r != kOk) {
+    bool recorded = false;
+    if (int32_t r = AskRecorded(d, recorded); r != kOk) {
         d.Fate = ReceiptFate::Unknown;
         return closed != kOk ? closed : r;
     }
-    if (CounterMoved(d, counter))
+    if (recorded)
         return FinishRecorded(d);
     d.Fate = ReceiptFate::Unknown;
     return closed != kOk ? closed : kInvalidAnswer;
@@ -530,10 +544,10 @@ int32_t ReceiptCancel(Driver &d) {
         CancelOnPrinter(d);
         return kOk;
     }
-    uint16_t counter = 0;
-    if (int32_t r = ReadReceiptCounter(d, counter); r != kOk)
+    bool recorded = false;
+    if (int32_t r = AskRecorded(d, recorded); r != kOk)
         return r;
-    if (CounterMoved(d, counter)) {
+    if (recorded) {
         // Closed into the fiscal memory by an end whose answer was lost.
         Recorded(d);
         d.Fate = ReceiptFate::None;

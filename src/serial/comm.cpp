@@ -279,6 +279,7 @@ Link::~Link() { CloseComm(); }
 
 int32_t Link::OpenComm(uint8_t port, uint32_t baudRate, uint16_t writeTimeoutSec,
                        uint16_t readTimeoutSec) {
+    std::lock_guard lock(portMutex_);
     if (CommCreated && CommPort && CommPort->HandleValid()) {
         // Only the text: a recorded code would make every exchange on the port
         // that is open fail until it is reopened.
@@ -300,6 +301,7 @@ int32_t Link::OpenComm(uint8_t port, uint32_t baudRate, uint16_t writeTimeoutSec
 }
 
 int32_t Link::CloseComm() {
+    std::lock_guard lock(portMutex_);
     if (!IsOpen())
         return 0;
     return CommPort->Close();
@@ -429,6 +431,7 @@ void Link::RecordLineErrors(uint32_t ceBits) {
 }
 
 bool Link::InjectLineError(uint32_t ceBits) {
+    std::lock_guard lock(portMutex_);
     if (!IsOpen() || !CommPort->EventThread)
         return false;
     CommPort->EventThread->Inject(ceBits);

@@ -210,6 +210,7 @@ public:
 
     // Test seam: have the event thread report these CE_ bits as if the UART had
     // counted them. Returns once they are recorded; false when no port is open.
+    // Any thread may call it, even while another opens or closes the port.
     bool InjectLineError(uint32_t ceBits);
 
     void SetTraceHandler(TraceHandler handler);
@@ -228,6 +229,9 @@ public:
 private:
     std::unique_ptr<TComm> CommPort;
     bool CommCreated = false;
+    // Held while the port object and its threads are made or ended, and while
+    // InjectLineError uses them from another thread.
+    std::mutex portMutex_;
     OpenSettings lastOpen_;
     // The abort is both: the event wakes the I/O thread's waits for the
     // device, the hand-off the caller's wait for the I/O thread.

@@ -432,6 +432,39 @@ TEST_F(ReceiptTest, TheCounterTellsWhetherTheCloseRecordedTheReceipt) {
     }
 }
 
+TEST_F(ReceiptTest, CounterThatIsNeitherBeforeNorOneMoreIsReadAgain) {
+    const struct {
+        const char *name;
+        std::vector<Bytes> counters;
+        bool recorded;
+    } cases[] = {
+        // A late byte of an earlier answer ahead of the counter's own.
+        {"a stray byte first", {{6, 6, 0x41}, {6, 0x41, 0x01}}, false},
+        {"a stray byte first, then counted", {{6, 6, 0x42}, {6, 0x42, 0x01}}, true},
+        // Reset by a daily report another program printed once the receipt was over.
+        {"moved on otherwise", {{6, 0, 0}, {6, 0, 0}}, true},
+    };
+    Open(7);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BeginReceipt();
+        d.Receipt.ItemCount = 1;
+        PrinterScript s(pty);
+        UpToTheClose(s);
+        s.Command(0x24, {6});
+        for (const Bytes &answer : c.counters)
+            s.Command(102, answer);
+        if (c.recorded)
+            s.PrintWait(7);
+        s.Start();
+        EXPECT_EQ(ReceiptEnd(d, 0), c.recorded ? kOk : kInvalidAnswer);
+        s.Verify();
+        EXPECT_EQ(d.ReceiptOpen, !c.recorded);
+        d.ReceiptOpen = false;
+        d.Fate = ReceiptFate::None;
+    }
+}
+
 TEST_F(ReceiptTest, PrintoutStoppedAfterARecordedCloseIsToldByReceiptCancel) {
     OpenReceipt(3);
     d.Receipt.ItemCount = 1;

@@ -145,6 +145,16 @@ private:
 
 enum class Told { Recorded, NotRecorded, NotBegun, Unresolved };
 
+const char *ToldName(Told t) {
+    switch (t) {
+    case Told::Recorded: return "recorded";
+    case Told::NotRecorded: return "not recorded";
+    case Told::NotBegun: return "not begun";
+    case Told::Unresolved: return "nothing";
+    }
+    return "?";
+}
+
 struct Options {
     long receipts = 10000;
     uint64_t seed = 0;
@@ -194,6 +204,7 @@ private:
 
     struct Receipt {
         unsigned tag;
+        Fault fault;
         Told told;
     };
     std::vector<Receipt> receipts_;
@@ -407,21 +418,31 @@ int Soak::Judge() {
         const int printed = fiscal.count(r.tag) ? fiscal[r.tag] : 0;
         inJournal += printed > 0;
         twice += printed > 1;
+        bool agrees = printed <= 1;
         switch (r.told) {
         case Told::Recorded:
             ++toldRecorded;
             missing += printed == 0;
+            agrees = agrees && printed == 1;
             break;
         case Told::NotRecorded:
             ++notRecorded;
             printedAnyway += printed > 0;
+            agrees = agrees && printed == 0;
             break;
         case Told::NotBegun:
             ++notBegun;
             printedAnyway += printed > 0;
+            agrees = agrees && printed == 0;
             break;
-        case Told::Unresolved: ++unresolved; break;
+        case Told::Unresolved:
+            ++unresolved;
+            agrees = false;
+            break;
         }
+        if (!agrees)
+            std::fprintf(stderr, "kolta-soak: receipt %u (%s) told %s, printed %d times\n", r.tag,
+                         FaultName(r.fault), ToldName(r.told), printed);
     }
     toldZero = endResults_.count(kOk) ? endResults_[kOk] : 0;
     toldLater = toldRecorded - toldZero;
@@ -484,7 +505,7 @@ int Soak::Run() {
         ++faults_[fault];
         if (options_.verbose)
             std::fprintf(stderr, "receipt %ld: %s\n", n, FaultName(fault));
-        receipts_.push_back({tag, OneReceipt(tag, fault, items)});
+        receipts_.push_back({tag, fault, OneReceipt(tag, fault, items)});
         // What was armed and did not strike is not left for the next receipt.
         if (printer_->Serving())
             printer_->Faults().Clear();
