@@ -5,9 +5,9 @@
 // BM_DriverExchange goes through the driver's exchange and the serial link's
 // I/O thread; BM_BareExchange moves the same bytes with write/poll/read in the
 // calling thread, the least any driver could do. The CPU column is the whole
-// process's (every thread of the link counts); the program ends with the
-// driver's CPU per exchange over the bare loop's, measured in the same run.
-// A real line adds about 1 ms per byte at 9600 bit/s.
+// process's (every thread of the link counts). BM_DriverOverBare runs both in
+// turns and the program ends with the driver's CPU per exchange over the bare
+// loop's. A real line adds about 1 ms per byte at 9600 bit/s.
 #include <benchmark/benchmark.h>
 
 #include <csignal>
@@ -82,82 +82,142 @@ double ProcessCpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// CPU microseconds per exchange of each benchmark's last (final) run.
-double driverCpuUs = 0;
-double bareCpuUs = 0;
+// The driver's side: the exchange through the serial link's I/O thread.
+class DriverSide {
+public:
+    explicit DriverSide(uint8_t port) : peer_(pty_) {
+        ok_ = peer_.Running() && link_.OpenComm(pty_.Bind(port), 115200, 2, 2) == 0;
+    }
+    bool Ready() const { return ok_; }
+    bool Exchange() {
+        return ex_.RSSequence(255, 2, 0, answer_, data_) == 0 && answer_[0] == 0x11;
+    }
 
-void BM_DriverExchange(benchmark::State &state) {
-    Pty pty;
-    FastPeer peer(pty);
-    kolta::serial::Link link;
-    kolta::driver::Exchanger ex{link};
-    if (!peer.Running() || link.OpenComm(pty.Bind(1), 115200, 2, 2) != 0) {
+private:
+    Pty pty_;
+    FastPeer peer_;
+    kolta::serial::Link link_;
+    kolta::driver::Exchanger ex_{link_};
+    uint8_t answer_[512] = {};
+    uint8_t data_[512] = {};
+    bool ok_ = false;
+};
+
+// The bare loop: the same bytes one by one with write, poll and read in the
+// calling thread, the least any driver could do.
+class BareSide {
+public:
+    BareSide() : peer_(pty_) {
+        fd_ = open(pty_.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0)
+            return;
+        termios t{};
+        tcgetattr(fd_, &t);
+        cfmakeraw(&t);
+        t.c_cc[VMIN] = 1;
+        t.c_cc[VTIME] = 0;
+        tcsetattr(fd_, TCSANOW, &t);
+    }
+    ~BareSide() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    bool Ready() const { return fd_ >= 0 && peer_.Running(); }
+    bool Exchange() {
+        uint8_t ack = 0, value = 0;
+        return Write(0x1B) && Write(0xFF) && Read(ack) && Read(value) && ack == 0x06 &&
+               value == 0x11;
+    }
+
+private:
+    bool Write(uint8_t b) {
+        for (;;) {
+            if (write(fd_, &b, 1) == 1)
+                return true;
+            pollfd p{fd_, POLLOUT, 0};
+            if (poll(&p, 1, 2000) <= 0)
+                return false;
+        }
+    }
+    bool Read(uint8_t &b) {
+        for (;;) {
+            if (read(fd_, &b, 1) == 1)
+                return true;
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 2000) <= 0)
+                return false;
+        }
+    }
+    Pty pty_;
+    FastPeer peer_;
+    int fd_ = -1;
+};
+
+template <typename Side> void RunExchanges(benchmark::State &state, Side &side) {
+    if (!side.Ready()) {
         state.SkipWithError("cannot open the pseudo-terminal");
         return;
     }
-    uint8_t answer[512], data[512] = {};
-    const double cpu0 = ProcessCpuSeconds();
     for (auto _ : state) {
-        if (ex.RSSequence(255, 2, 0, answer, data) != 0 || answer[0] != 0x11) {
+        if (!side.Exchange()) {
             state.SkipWithError("exchange failed");
             break;
         }
     }
-    driverCpuUs = (ProcessCpuSeconds() - cpu0) * 1e6 / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations());
+}
+
+void BM_DriverExchange(benchmark::State &state) {
+    DriverSide side(1);
+    RunExchanges(state, side);
 }
 BENCHMARK(BM_DriverExchange)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->MeasureProcessCPUTime();
 
-// One byte written; false when it did not go.
-bool BareWrite(int fd, uint8_t b) {
-    for (;;) {
-        if (write(fd, &b, 1) == 1)
-            return true;
-        pollfd p{fd, POLLOUT, 0};
-        if (poll(&p, 1, 2000) <= 0)
-            return false;
-    }
-}
-
-// One byte read, waiting up to 2 s; false when none came.
-bool BareRead(int fd, uint8_t &b) {
-    for (;;) {
-        if (read(fd, &b, 1) == 1)
-            return true;
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 2000) <= 0)
-            return false;
-    }
-}
-
 void BM_BareExchange(benchmark::State &state) {
-    Pty pty;
-    FastPeer peer(pty);
-    int fd = open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (!peer.Running() || fd < 0) {
-        state.SkipWithError("cannot open the pseudo-terminal");
+    BareSide side;
+    RunExchanges(state, side);
+}
+BENCHMARK(BM_BareExchange)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->MeasureProcessCPUTime();
+
+// CPU microseconds per exchange, driver and bare, of the last run of BM_DriverOverBare.
+double driverCpuUs = 0;
+double bareCpuUs = 0;
+
+// Both in turns of 50 exchanges, each turn's process CPU time added to its
+// side, so that a machine whose load changes during the run weighs on both alike.
+void BM_DriverOverBare(benchmark::State &state) {
+    DriverSide driver(2);
+    BareSide bare;
+    if (!driver.Ready() || !bare.Ready()) {
+        state.SkipWithError("cannot open the pseudo-terminals");
         return;
     }
-    termios t{};
-    tcgetattr(fd, &t);
-    cfmakeraw(&t);
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VTIME] = 0;
-    tcsetattr(fd, TCSANOW, &t);
-    const double cpu0 = ProcessCpuSeconds();
+    constexpr int kTurn = 50;
+    double driverCpu = 0, bareCpu = 0;
     for (auto _ : state) {
-        uint8_t ack = 0, value = 0;
-        if (!BareWrite(fd, 0x1B) || !BareWrite(fd, 0xFF) || !BareRead(fd, ack) ||
-            !BareRead(fd, value) || ack != 0x06 || value != 0x11) {
+        bool ok = true;
+        const double t0 = ProcessCpuSeconds();
+        for (int i = 0; ok && i < kTurn; ++i)
+            ok = driver.Exchange();
+        const double t1 = ProcessCpuSeconds();
+        for (int i = 0; ok && i < kTurn; ++i)
+            ok = bare.Exchange();
+        const double t2 = ProcessCpuSeconds();
+        if (!ok) {
             state.SkipWithError("exchange failed");
             break;
         }
+        driverCpu += t1 - t0;
+        bareCpu += t2 - t1;
     }
-    bareCpuUs = (ProcessCpuSeconds() - cpu0) * 1e6 / static_cast<double>(state.iterations());
-    close(fd);
-    state.SetItemsProcessed(state.iterations());
+    const double n = static_cast<double>(state.iterations()) * kTurn;
+    driverCpuUs = driverCpu * 1e6 / n;
+    bareCpuUs = bareCpu * 1e6 / n;
+    state.counters["driver_cpu_us"] = driverCpuUs;
+    state.counters["bare_cpu_us"] = bareCpuUs;
+    state.counters["driver/bare"] = bareCpuUs > 0 ? driverCpuUs / bareCpuUs : 0;
 }
-BENCHMARK(BM_BareExchange)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->MeasureProcessCPUTime();
+BENCHMARK(BM_DriverOverBare)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime();
 
 } // namespace
 
@@ -168,7 +228,8 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (driverCpuUs > 0 && bareCpuUs > 0)
-        std::printf("CPU per exchange: driver %.1f us, bare loop %.1f us, driver/bare %.2f\n",
+        std::printf("CPU per exchange, in turns: driver %.1f us, bare loop %.1f us, "
+                    "driver/bare %.2f\n",
                     driverCpuUs, bareCpuUs, driverCpuUs / bareCpuUs);
     return 0;
 }

@@ -63,15 +63,26 @@ void Exchanger::ExchangeEx(uint8_t command, uint8_t answerLen, uint8_t afterLen,
     TraceScope trace(*this, ExchangeTrace::Kind::Command, command);
     link_.PurgeBoth();
 
-    if (!Sent(Put(kEsc)) || !Sent(Put(command))) {
+    if (link_.LastCommErrorCode() != 0) {
+        // A line error recorded before the exchange stops it after its first byte.
+        Put(kEsc);
+        LastResult = kWriteTimeout;
+        return;
+    }
+    // ESC, the command and the answer's first byte go to the I/O thread in one
+    // hand-off; it stops after the command when a line error is recorded.
+    const uint8_t head[2] = {kEsc, command};
+    if (answerLen == 0 && !Sent(PutAll(head, 2) == 2)) {
         LastResult = kWriteTimeout;
         return;
     }
     if (answerLen > 0) {
         uint8_t first = 0;
-        if (!Get(first)) {
-            LastResult = kReadTimeout;
-            return;
+        switch (PutThenGet(head, 2, first)) {
+        case serial::WriteRead::NotSent:
+        case serial::WriteRead::LineError: LastResult = kWriteTimeout; return;
+        case serial::WriteRead::NotReceived: LastResult = kReadTimeout; return;
+        case serial::WriteRead::Received: break;
         }
         AnswerBuffer[0] = first;
         if (first == kAck) {
@@ -227,6 +238,16 @@ std::size_t Exchanger::PutAll(const uint8_t *bytes, std::size_t n) {
     for (std::size_t i = 0; i < sent; ++i)
         Record(true, bytes[i]);
     return sent;
+}
+
+serial::WriteRead Exchanger::PutThenGet(const uint8_t *bytes, std::size_t n, uint8_t &b) {
+    std::size_t sent = 0;
+    const serial::WriteRead r = link_.WriteThenRead(bytes, n, sent, b);
+    for (std::size_t i = 0; i < sent; ++i)
+        Record(true, bytes[i]);
+    if (r == serial::WriteRead::Received)
+        Record(false, b);
+    return r;
 }
 
 bool Exchanger::Get(uint8_t &b) {

@@ -74,6 +74,8 @@ private:
     // Every byte of the driver moves through these, which trace it.
     bool Put(uint8_t b);
     std::size_t PutAll(const uint8_t *bytes, std::size_t n);
+    // A command and its answer's first byte in one hand-off to the I/O thread.
+    serial::WriteRead PutThenGet(const uint8_t *bytes, std::size_t n, uint8_t &b);
     bool Get(uint8_t &b);
     void Record(bool sent, uint8_t b);
     void OpenMore(TraceClock::time_point now);

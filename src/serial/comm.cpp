@@ -45,15 +45,26 @@ void TZapisOdczytThread::Wait() {
 void TZapisOdczytThread::Execute() {
     NativePort::RaiseThreadPriority(15);
     for (;;) {
-        switch (handOff_.AwaitRequest()) {
-        case Transfer::None: return;
-        case Transfer::Write: DoWrite(); break;
-        case Transfer::Read: DoRead(); break;
+        const Transfer t = handOff_.AwaitRequest();
+        if (t == Transfer::None)
+            return;
+        ReadTried = t != Transfer::Write;
+        if (t == Transfer::Read) {
+            TransferOk = DoRead();
+        } else {
+            TransferOk = DoWrite();
+            // A recorded line error spoils the exchange: its answer is not waited for.
+            if (t == Transfer::WriteRead) {
+                ReadTried = TransferOk && link_.LastCommErrorCode() == 0;
+                ReadBegun.store(ReadTried, std::memory_order_release);
+                TransferOk = ReadTried && DoRead(true);
+            }
         }
+        handOff_.Done();
     }
 }
 
-void TZapisOdczytThread::DoWrite() {
+bool TZapisOdczytThread::DoWrite() {
     bool ok = false;
     try {
         int osError = 0;
@@ -70,16 +81,15 @@ void TZapisOdczytThread::DoWrite() {
     } catch (...) {
         link_.RecordCommError(texts::kNotOpen.str(), -1);
     }
-    TransferOk = ok;
-    handOff_.Done();
+    return ok;
 }
 
-void TZapisOdczytThread::DoRead() {
+bool TZapisOdczytThread::DoRead(bool answerToWrite) {
     bool ok = false;
     try {
         int osError = 0;
         switch (port_.ReadSome(RxBytes.data(), RxBytes.size(), RxCount, readTimeoutMs_,
-                               link_.AbortEvent(), osError)) {
+                               link_.AbortEvent(), osError, answerToWrite)) {
         case IoStatus::Done: ok = true; break;
         case IoStatus::TimedOut: link_.RecordTransient(texts::kReadTimeout.str()); break;
         case IoStatus::Aborted: link_.RecordTransient(texts::kReadAborted.str()); break;
@@ -89,8 +99,7 @@ void TZapisOdczytThread::DoRead() {
     } catch (...) {
         link_.RecordCommError(texts::kNotOpen.str(), -1);
     }
-    TransferOk = ok;
-    handOff_.Done();
+    return ok;
 }
 
 // -------------------------------------------------------------- event thread
@@ -322,12 +331,18 @@ int32_t Link::PurgeBoth() {
 
 bool Link::WriteByte(uint8_t b) { return WriteBytes(&b, 1) == 1; }
 
-std::size_t Link::WriteBytes(const uint8_t *bytes, std::size_t n) {
-    ioFailed_ = true;
-    TZapisOdczytThread *io = IsOpen() ? CommPort->IoThread.get() : nullptr;
+TZapisOdczytThread *Link::IdleIoThread() {
     // Between transfers the I/O thread is idle, so there is nothing to wait for
     // first; only after an abort may it still be busy with the last one.
-    if (io == nullptr || handOff_.Aborted()) {
+    if (!IsOpen() || handOff_.Aborted())
+        return nullptr;
+    return CommPort->IoThread.get();
+}
+
+std::size_t Link::WriteBytes(const uint8_t *bytes, std::size_t n) {
+    ioFailed_ = true;
+    TZapisOdczytThread *io = IdleIoThread();
+    if (io == nullptr) {
         RecordTransient(texts::kWriteAborted.str());
         return 0;
     }
@@ -350,14 +365,54 @@ std::size_t Link::WriteBytes(const uint8_t *bytes, std::size_t n) {
     return sent;
 }
 
+WriteRead Link::WriteThenRead(const uint8_t *bytes, std::size_t n, std::size_t &sent,
+                               uint8_t &b) {
+    // A command fits in one chunk; anything before its last chunk goes first.
+    const std::size_t lead = n > kWriteChunk ? n - kWriteChunk : 0;
+    sent = lead > 0 ? WriteBytes(bytes, lead) : 0;
+    if (sent < lead)
+        return WriteRead::NotSent;
+    ioFailed_ = true;
+    TZapisOdczytThread *io = IdleIoThread();
+    if (io == nullptr) {
+        RecordTransient(texts::kWriteAborted.str());
+        return WriteRead::NotSent;
+    }
+    std::copy_n(bytes + lead, n - lead, io->TxBytes.begin());
+    io->TxCount = n - lead;
+    io->ReadBegun = false;
+    if (!handOff_.Request(Transfer::WriteRead) || !handOff_.AwaitDone()) {
+        // The I/O thread may still be at it: only the flag tells how far it got.
+        const bool reading = io->ReadBegun.load(std::memory_order_acquire);
+        if (reading)
+            sent = n;
+        RecordTransient(reading ? texts::kReadAborted.str() : texts::kWriteAborted.str());
+        return reading ? WriteRead::NotReceived : WriteRead::NotSent;
+    }
+    for (std::size_t i = 0; i < io->TxSent; ++i)
+        Trace(TraceDirection::Sent, bytes[lead + i]);
+    sent += io->TxSent;
+    if (!io->ReadTried) {
+        ioFailed_ = sent < n;
+        return ioFailed_ ? WriteRead::NotSent : WriteRead::LineError;
+    }
+    if (!io->TransferOk)
+        return WriteRead::NotReceived;
+    b = TakeRead(*io);
+    ioFailed_ = false;
+    return WriteRead::Received;
+}
+
 bool Link::ReadByte(uint8_t &b) {
     ioFailed_ = true;
-    TZapisOdczytThread *io = IsOpen() ? CommPort->IoThread.get() : nullptr;
-    if (io == nullptr || handOff_.Aborted()) {
+    TZapisOdczytThread *io = IdleIoThread();
+    if (io == nullptr) {
         RecordTransient(texts::kReadAbortedWaiting.str());
         return false;
     }
-    if (rxNext_ == rxEnd_) {
+    if (rxNext_ < rxEnd_) {
+        b = NextReadAhead();
+    } else {
         if (!handOff_.Request(Transfer::Read)) {
             RecordTransient(texts::kReadAbortedWaiting.str());
             return false;
@@ -368,14 +423,23 @@ bool Link::ReadByte(uint8_t &b) {
         }
         if (!io->TransferOk)
             return false;
-        std::copy_n(io->RxBytes.begin(), io->RxCount, rxAhead_.begin());
-        rxNext_ = 0;
-        rxEnd_ = io->RxCount;
+        b = TakeRead(*io);
     }
     ioFailed_ = false;
-    b = rxAhead_[rxNext_++];
-    Trace(TraceDirection::Received, b);
     return true;
+}
+
+uint8_t Link::TakeRead(const TZapisOdczytThread &io) {
+    std::copy_n(io.RxBytes.begin(), io.RxCount, rxAhead_.begin());
+    rxNext_ = 0;
+    rxEnd_ = io.RxCount;
+    return NextReadAhead();
+}
+
+uint8_t Link::NextReadAhead() {
+    const uint8_t b = rxAhead_[rxNext_++];
+    Trace(TraceDirection::Received, b);
+    return b;
 }
 
 void Link::Abort() {

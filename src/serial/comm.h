@@ -46,6 +46,14 @@ inline constexpr int32_t kOpenBadHandle = 6;
 inline constexpr int32_t kOpenBadDevice = 31;
 
 enum class TraceDirection { Sent, Received };
+
+// How Link::WriteThenRead ended.
+enum class WriteRead {
+    NotSent,     // a byte did not go
+    LineError,   // all went, but a line error is recorded: nothing was read
+    NotReceived, // no byte came within the read time-out
+    Received,    // the byte is there
+};
 using TraceHandler = std::function<void(TraceDirection, uint8_t)>;
 
 class Link;
@@ -68,19 +76,24 @@ public:
 
     // The transfer's bytes and outcome. The caller writes TxBytes and TxCount
     // before it hands the transfer over, the thread writes TxSent, RxBytes,
-    // RxCount and TransferOk before it reports it done: the link's HandOff
-    // orders them.
+    // RxCount, ReadTried and TransferOk before it reports it done: the link's
+    // HandOff orders them.
     std::array<uint8_t, kWriteChunk> TxBytes{};
     std::size_t TxCount = 0;
     std::size_t TxSent = 0;
     std::array<uint8_t, kReadAhead> RxBytes{};
     std::size_t RxCount = 0;
+    bool ReadTried = false;
     bool TransferOk = false;
+    // Set when a WriteRead's write went and its read begins, for a caller that
+    // an abort released before the transfer was over.
+    std::atomic<bool> ReadBegun{false};
 
 private:
     void Execute();
-    void DoWrite();
-    void DoRead();
+    bool DoWrite();
+    // answerToWrite: the read follows the write of the same transfer.
+    bool DoRead(bool answerToWrite = false);
 
     Link &link_;
     HandOff &handOff_;
@@ -192,6 +205,11 @@ public:
     // Bytes in order, each with the write time-out, handed to the I/O thread
     // together; returns how many went (IoFailed when fewer than n).
     std::size_t WriteBytes(const uint8_t *bytes, std::size_t n);
+    // A command and the first byte of its answer in one hand-off: writes the
+    // bytes and then, when they all went and no line error is recorded, reads
+    // one byte. sent: how many bytes went. IoFailed tells about the last
+    // transfer tried.
+    WriteRead WriteThenRead(const uint8_t *bytes, std::size_t n, std::size_t &sent, uint8_t &b);
     bool IoFailed() const { return ioFailed_; }
 
     // Releases a transfer that another thread is waiting on; any thread may call it.
@@ -238,6 +256,11 @@ private:
     Event hAbortEvent_{false};
     HandOff handOff_;
     bool ioFailed_ = false;
+    // The I/O thread, when the port is open and not aborted.
+    TZapisOdczytThread *IdleIoThread();
+    // Keeps what the I/O thread's read brought and hands out the first byte.
+    uint8_t TakeRead(const TZapisOdczytThread &io);
+    uint8_t NextReadAhead();
     // Bytes the last read brought beyond the one it was asked for.
     std::array<uint8_t, kReadAhead> rxAhead_{};
     std::size_t rxNext_ = 0;

@@ -13,7 +13,8 @@
 
 namespace kolta::serial {
 
-enum class Transfer : uint32_t { None = 0, Write = 1, Read = 2 };
+// WriteRead: a write and, when it went, a read, in one hand-off.
+enum class Transfer : uint32_t { None = 0, Write = 1, Read = 2, WriteRead = 3 };
 
 class HandOff {
 public:

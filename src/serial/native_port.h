@@ -50,8 +50,10 @@ public:
     IoStatus WriteAll(const uint8_t *buf, std::size_t n, std::size_t &sent, int timeoutMs,
                       const Event &abort, int &osError);
     // Reads at least one byte and at most max, as many as are there (got).
+    // waitFirst: the bytes are not expected yet (an answer right after its
+    // command), so wait for them before the first try.
     IoStatus ReadSome(uint8_t *buf, std::size_t max, std::size_t &got, int timeoutMs,
-                      const Event &abort, int &osError);
+                      const Event &abort, int &osError, bool waitFirst = false);
 
     // Waits until every byte written has left the device (timeoutMs < 0: no
     // limit), or until abort is set (when given); true when it all left.

@@ -199,25 +199,28 @@ IoStatus NativePort::WriteAll(const uint8_t *buf, std::size_t n, std::size_t &se
 }
 
 IoStatus NativePort::ReadSome(uint8_t *buf, std::size_t max, std::size_t &got, int timeoutMs,
-                              const Event &abort, int &osError) {
+                              const Event &abort, int &osError, bool waitFirst) {
     osError = 0;
     got = 0;
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
-    for (;;) {
-        ssize_t n = read(fd_, buf, max);
-        if (n > 0) {
-            got = static_cast<std::size_t>(n);
-            return IoStatus::Done;
-        }
-        if (n == 0) {
-            osError = EIO; // hung up
-            return IoStatus::Gone;
-        }
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN) {
-            osError = errno;
-            return errno == EIO ? IoStatus::Gone : IoStatus::Failed;
+    // Without a time-out there is no waiting: only what is there counts.
+    for (bool tryRead = !waitFirst || timeoutMs == 0;; tryRead = true) {
+        if (tryRead) {
+            ssize_t n = read(fd_, buf, max);
+            if (n > 0) {
+                got = static_cast<std::size_t>(n);
+                return IoStatus::Done;
+            }
+            if (n == 0) {
+                osError = EIO; // hung up
+                return IoStatus::Gone;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN) {
+                osError = errno;
+                return errno == EIO ? IoStatus::Gone : IoStatus::Failed;
+            }
         }
         int wait = timeoutMs < 0 ? -1 : RemainingMs(deadline);
         if (timeoutMs >= 0 && wait == 0)

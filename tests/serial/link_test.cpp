@@ -239,6 +239,69 @@ TEST_F(LinkTest, AbortReleasesAWaitingWrite) {
     EXPECT_FALSE(link.WriteByte(0x1B)) << "nothing goes after an abort until the port reopens";
 }
 
+TEST_F(LinkTest, CommandAndFirstAnswerByteInOneTransfer) {
+    std::vector<std::pair<TraceDirection, uint8_t>> seen;
+    link.SetTraceHandler([&](TraceDirection d, uint8_t b) { seen.emplace_back(d, b); });
+    ASSERT_EQ(link.OpenComm(port, 9600, 1, 1), 0);
+    const uint8_t command[2] = {0x1B, 0xFF};
+    uint8_t b = 0;
+    std::size_t sent = 0;
+
+    pty.Write({0x06, 0x11}); // an answer that is there before it is asked for
+    EXPECT_EQ(link.WriteThenRead(command, 2, sent, b), WriteRead::Received);
+    EXPECT_EQ(sent, 2u);
+    EXPECT_EQ(b, 0x06);
+    EXPECT_FALSE(link.IoFailed());
+    ASSERT_TRUE(link.ReadByte(b));
+    EXPECT_EQ(b, 0x11);
+    EXPECT_EQ(pty.ReadExactly(2), (Bytes{0x1B, 0xFF}));
+    using D = TraceDirection;
+    EXPECT_EQ(seen, (std::vector<std::pair<D, uint8_t>>{
+                        {D::Sent, 0x1B}, {D::Sent, 0xFF}, {D::Received, 0x06}, {D::Received, 0x11}}));
+
+    EXPECT_EQ(link.WriteThenRead(command, 2, sent, b), WriteRead::NotReceived) << "a silent printer";
+    EXPECT_TRUE(link.IoFailed());
+    EXPECT_EQ(link.LastCommErrorText(), "Timeout odczytu.");
+    EXPECT_EQ(pty.ReadExactly(2), (Bytes{0x1B, 0xFF}));
+
+    ASSERT_TRUE(link.InjectLineError(CE_FRAME));
+    pty.Write({0x06});
+    EXPECT_EQ(link.WriteThenRead(command, 2, sent, b), WriteRead::LineError);
+    EXPECT_EQ(sent, 2u);
+    EXPECT_EQ(pty.ReadExactly(2), (Bytes{0x1B, 0xFF})) << "the command went";
+    EXPECT_EQ(link.LastCommErrorCode(), CE_FRAME);
+}
+
+TEST_F(LinkTest, CommandWithZeroReadTimeoutTakesAnAnswerAlreadyThere) {
+    ASSERT_EQ(link.OpenComm(port, 9600, 1, 0), 0);
+    const uint8_t command[2] = {0x1B, 0x94};
+    pty.Write({0x80});
+    ASSERT_TRUE(pty.WaitUntilSlaveHolds(1));
+    uint8_t b = 0;
+    std::size_t sent = 0;
+    EXPECT_EQ(link.WriteThenRead(command, 2, sent, b), WriteRead::Received);
+    EXPECT_EQ(b, 0x80);
+    EXPECT_EQ(link.WriteThenRead(command, 2, sent, b), WriteRead::NotReceived) << "and waits for none";
+    EXPECT_EQ(link.LastCommErrorText(), "Timeout odczytu.");
+}
+
+TEST_F(LinkTest, AbortReleasesACommandWaitingForItsAnswer) {
+    ASSERT_EQ(link.OpenComm(port, 9600, 1, 600), 0);
+    const uint8_t command[2] = {0x1B, 0x94};
+    WriteRead result = WriteRead::Received;
+    std::size_t sent = 0;
+    std::thread caller([&] {
+        uint8_t b = 0;
+        result = link.WriteThenRead(command, 2, sent, b);
+    });
+    ASSERT_EQ(pty.ReadExactly(2), (Bytes{0x1B, 0x94})) << "the command went; the answer never comes";
+    link.Abort();
+    caller.join();
+    EXPECT_EQ(result, WriteRead::NotReceived) << "it was sent: the answer is what is missing";
+    EXPECT_EQ(sent, 2u);
+    EXPECT_TRUE(link.IoFailed());
+}
+
 TEST_F(LinkTest, BytesReadAheadArePurgedLikeUnreadInput) {
     ASSERT_EQ(link.OpenComm(port, 9600, 1, 1), 0);
     pty.Write({0x06, 0xAA, 0xBB});
