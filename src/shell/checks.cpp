@@ -29,17 +29,6 @@ bool ReadStatus(Tool &tool, driver::StatusRecord &s, bool &failed) {
 
 bool TakesCodePageFlag(uint8_t t) { return t == 7 || t == 8 || (t >= 10 && t <= 12); }
 
-// Windows-1250 codes of the Polish letters, and the code page 852 codes the
-// older printers' text keeps.
-constexpr std::array<uint8_t, 18> kPolish1250 = {140, 143, 156, 159, 163, 165, 175, 179, 185,
-                                                 191, 198, 202, 209, 211, 230, 234, 241, 243};
-constexpr std::array<uint8_t, 18> kPolish852 = {134, 136, 141, 143, 151, 152, 157, 162, 164,
-                                                165, 168, 169, 171, 189, 190, 224, 227, 228};
-
-bool In(const std::array<uint8_t, 18> &set, uint8_t b) {
-    return std::find(set.begin(), set.end(), b) != set.end();
-}
-
 // Block 102 is read up to byte 17.
 constexpr uint16_t kJumperBytes = 18;
 
@@ -182,13 +171,11 @@ std::string PrepareTextForPrinter(std::string_view cp1250, bool windows1250Print
     std::string out;
     for (std::size_t i = 0; i < std::min(cp1250.size(), kMaxIn); ++i) {
         const auto b = static_cast<uint8_t>(cp1250[i]);
-        const bool ascii = b >= 32 && b <= 126;
-        if (windows1250Printer) {
-            if (ascii || In(kPolish1250, b))
-                out += static_cast<char>(b);
-        } else if (ascii || In(kPolish852, b)) {
-            out += static_cast<char>(driver::ToPrinterByte(b));
-        }
+        // The text is the user's, in Windows-1250, whatever the printer takes:
+        // its Polish letters are kept, and converted for a code page 852 printer.
+        if ((b < 32 || b > 126) && !driver::IsPolishLetter(b))
+            continue;
+        out += static_cast<char>(windows1250Printer ? b : driver::ToPrinterByte(b));
     }
     return out;
 }

@@ -47,7 +47,8 @@ bool CheckJumpers(Tool &tool, bool serviceRequired);
 void ShowBlockError(Tool &tool, int32_t code);
 
 // Text typed by the user (Windows-1250) as it goes to the printer: printable
-// ASCII, and the Polish letters the printer's code page takes.
+// ASCII and the Polish letters, these in code page 852 unless the printer
+// takes Windows-1250; anything else is left out.
 std::string PrepareTextForPrinter(std::string_view cp1250, bool windows1250Printer);
 std::string PrepareTextForPrinter(Tool &tool, std::string_view cp1250);
 

@@ -193,8 +193,11 @@ void ServicesTest::textForThePrinter_data() {
     QTest::newRow("1250: Polish kept, controls dropped")
         << Utf8("Żółć\tgęś~") << true << QByteArray("\xAF\xF3\xB3\xE6g\xEA\x9C~");
     QTest::newRow("1250: other letters dropped") << Utf8("Ärger ß") << true << QByteArray("rger ");
-    // The others get printable ASCII only, through the printer's code page.
+    // The others get printable ASCII and the Polish letters in the printer's code page.
     QTest::newRow("852: ASCII passes") << QStringLiteral("Ala ma 2 koty!") << false << QByteArray("Ala ma 2 koty!");
+    QTest::newRow("852: typed Polish letters converted")
+        << Utf8("Żółć\tgęś ŹĄ") << false << QByteArray("\xBD\xA2\x88\x86g\xA9\x98 \x8D\xA4");
+    QTest::newRow("852: other letters dropped") << Utf8("Ärger ß") << false << QByteArray("rger ");
     QTest::newRow("852: controls dropped") << QStringLiteral("a\r\nb\x7f") << false << QByteArray("ab");
     QTest::newRow("empty") << QString() << true << QByteArray();
 }
