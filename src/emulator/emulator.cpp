@@ -105,6 +105,7 @@ Emulator::Emulator(const State &initial) : printer_(initial) {
     InstallStandardCommands(engine_);
     InstallReportCommands(engine_);
     InstallServiceCommands(engine_);
+    InstallHeaderFrame(engine_);
     OpenPty();
     serving_ = true;
     thread_ = std::thread([this] { Run(); });

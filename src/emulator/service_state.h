@@ -28,6 +28,8 @@ class Emulator;
 // The service commands and the picture transfers (service_commands.cpp); the
 // emulator installs them with the standard set.
 void InstallServiceCommands(Engine &engine);
+// The header frame of the SARO E family's first firmware (header_frame_commands.cpp).
+void InstallHeaderFrame(Engine &engine);
 
 // Switches the printer on again after command 0xFD switched it off; until
 // then it answers nothing (as a silent fault: FaultControl::Clear and
@@ -226,6 +228,7 @@ inline constexpr std::string_view kFirstAddressFixed =
     "W trybie fiskalnym adres zmienia się drugim adresem użytkownika.";
 inline constexpr std::string_view kNoSecondAddress = "Brak drugiego adresu użytkownika.";
 inline constexpr std::string_view kBadUserLine = "Błędny numer linii danych użytkownika.";
+inline constexpr std::string_view kBadHeaderFrame = "Błędna ramka nagłówka.";
 inline constexpr std::string_view kBadDate = "Błędna data.";
 inline constexpr std::string_view kBadRegisterNumber = "Błędny numer kasy.";
 inline constexpr std::string_view kBadFeedCount = "Błędna liczba wysuwów.";
