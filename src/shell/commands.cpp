@@ -45,8 +45,8 @@ const CommandBinding kCommands[] = {
     {"Przestawianiezegara1", nullptr},
     {"Inicjowaniezegara1", nullptr},
     // Podatki
-    {"Odczyt1", nullptr},
-    {"Zapis1", nullptr},
+    {"Odczyt1", Odczyt1Click},
+    {"Zapis1", Zapis1Click},
     // Ustawienia
     {"Nrkasyikodobsugujcego1", nullptr},
     {"Ilo1", nullptr},
@@ -80,7 +80,7 @@ const CommandBinding kCommands[] = {
     {"Zmianawalutyewidencyjnej2", nullptr}, // Zmianawalutyewidencyjnej1Click
     {"Przelicznikautomatyczny1", nullptr},  // Drukowanierwnowartociwwalucieobcej1Click
     // Serwis
-    {"Odczytuytkownika1", nullptr},
+    {"Odczytuytkownika1", Odczytuytkownika1Click},
     {"Przeczeniewtrybfiskalny1", nullptr},
     {"Cao1", nullptr},
     {"Wedugdat3", nullptr},

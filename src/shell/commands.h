@@ -30,4 +30,11 @@ void Oprogramie1Click(Tool &tool);
 // window's CMOS question); true when the clock was set.
 bool ClockInitialisationForUser(Tool &tool);
 
+// ---- Podatki (commands_rates.cpp)
+void Odczyt1Click(Tool &tool);
+void Zapis1Click(Tool &tool);
+
+// ---- Serwis › Użytkownik (commands_user_data.cpp)
+void Odczytuytkownika1Click(Tool &tool);
+
 } // namespace kolta::shell

@@ -1,5 +1,8 @@
 #include "shell/forms.h"
 
+#include "dialogs/dane_uzytkownika.h"
+#include "dialogs/odczyt_stawek.h"
+#include "dialogs/stawki_podatkowe.h"
 #include "shell/about_box.h"
 #include "shell/komunikacja.h"
 
@@ -24,10 +27,10 @@ const std::vector<FormEntry> &FormTable() {
         // TfRaportyOkresoweWgDat
         // TfOkresoweMiesieczne
         // TfUstawZegar
-        // TfDaneUzytkownika
-        // TfStawkiPodatkowe
+        Entry<TfDaneUzytkownika>("TfDaneUzytkownika"),
+        Entry<TfStawkiPodatkowe>("TfStawkiPodatkowe"),
         // TfNumerUnikatowy
-        // TfOdczytStawek
+        Entry<TfOdczytStawek>("TfOdczytStawek"),
         // TfNumerKasy
         // TfIloscWierszy
         // TfSposobZaokraglania

@@ -26,6 +26,9 @@ struct ProgramState {
     uint8_t ClockWasSet = 0;
     uint8_t ClockOperationDone = 0;
 
+    // The rates A..G as last read from the printer (Podatki), to tell whether
+    // the rates dialog changed any.
+    std::array<uint32_t, 7> LastReadRates{};
     // The rates dialog only collects its seven values A..G (for fiscalisation).
     uint8_t RatesCollectOnly = 0;
     std::array<uint32_t, 7> PendingRates{};

@@ -9,6 +9,11 @@
 #include <cstdio>
 #include <functional>
 
+#include "dialogs/dane_uzytkownika.h"
+#include "dialogs/odczyt_stawek.h"
+#include "dialogs/stawki_podatkowe.h"
+#include "driver/rates.h"
+#include "driver/service.h"
 #include "emulator/model.h"
 #include "shell/about_box.h"
 #include "shell/app.h"
@@ -34,6 +39,42 @@ const Group kGroups[] = {
     {"saro-e", {10, 1}},            {"saro-te", {11, 2}},
 };
 
+// The rates dialog as Podatki › Zapis fills it from the printer.
+QWidget *RatesWindow(Tool &t) {
+    int32_t count = 0;
+    driver::Rates rates;
+    rates.fill(driver::kRateUnused);
+    driver::ReadVAT(t.Driver(), count, rates);
+    auto &w = t.Form<TfStawkiPodatkowe>();
+    w.FillRates(rates, t.Driver().DeviceType);
+    return &w;
+}
+
+QWidget *ReadRatesWindow(Tool &t) {
+    int32_t count = 0;
+    driver::Rates rates;
+    rates.fill(driver::kRateUnused);
+    driver::ReadVAT(t.Driver(), count, rates);
+    auto &w = t.Form<TfOdczytStawek>();
+    w.ShowRates(count, rates);
+    return &w;
+}
+
+// The user-data window after its showing, with the lines read from the printer.
+QWidget *UserDataWindow(Tool &t) {
+    auto &w = t.Form<TfDaneUzytkownika>();
+    w.show();
+    driver::UserDataLines data;
+    const uint8_t type = t.Driver().DeviceType;
+    const int count = type >= 7 && type != 9 ? 6 : 4;
+    driver::UserDataRead(t.Driver(), count, data);
+    for (int n = 1; n <= count; ++n)
+        w.LoadLine(n, FromCp1250(data.Lines[static_cast<std::size_t>(n - 1)]));
+    if (w.Group() == 2)
+        w.LoadLine(7, Utf8("Dziękujemy za zakupy"));
+    return &w;
+}
+
 struct Window {
     const char *file;
     emu::Model model;
@@ -43,6 +84,13 @@ struct Window {
 const Window kWindows[] = {
     {"TKomunikacja", {11, 2}, [](Tool &t) -> QWidget * { return &t.Form<TKomunikacja>(); }},
     {"TAboutBox", {11, 2}, [](Tool &t) -> QWidget * { return &t.Form<TAboutBox>(); }},
+    {"TfStawkiPodatkowe", {7, 1}, [](Tool &t) -> QWidget * { return RatesWindow(t); }},
+    {"TfStawkiPodatkowe-6-stawek", {1, 1}, [](Tool &t) -> QWidget * { return RatesWindow(t); }},
+    {"TfOdczytStawek", {10, 1}, [](Tool &t) -> QWidget * { return ReadRatesWindow(t); }},
+    {"TfOdczytStawek-4-stawki", {0, 1}, [](Tool &t) -> QWidget * { return ReadRatesWindow(t); }},
+    {"TfDaneUzytkownika-grupa-0", {3, 1}, [](Tool &t) -> QWidget * { return UserDataWindow(t); }},
+    {"TfDaneUzytkownika-grupa-1", {7, 1}, [](Tool &t) -> QWidget * { return UserDataWindow(t); }},
+    {"TfDaneUzytkownika-grupa-2", {10, 1}, [](Tool &t) -> QWidget * { return UserDataWindow(t); }},
 };
 
 int failures = 0;

@@ -81,4 +81,77 @@ inline constexpr T kJumperServiceOn =
 // Unhandled exceptions.
 inline constexpr T kBadTime = "Godzina została wprowadzona nieprawidłowo.";
 
+// ---- Tax rates (Podatki).
+inline constexpr T kNotFiscalPrinterDot = "Podłączone urządzenie nie jest drukarką fiskalną.";
+inline constexpr T kNotSecondGenerationDot = "Podłączone urządzenie nie jest drukarką drugiej generacji.";
+inline constexpr T kCancelledReceiptsNotZero =
+    "  Licznik paragonów anulowanych jest większy od 0.   \rNie można zapisać stawek VAT! Wykonaj "
+    "Raport Dobowy";
+inline constexpr T kRateError = "Błąd w stawce podatkowej: ";
+inline constexpr T kRateOutOfRange = " (stawka poza zakresem)";
+inline constexpr T kRateOrder = "W podłączonym urządzeniu stawki można wprowadzać tylko w kolejności "
+                                "niemalejącej.\rNależy zmienić kolejność stawek.";
+inline constexpr T kRatesUnchanged = "Stawki podatkowe nie uległy zmianie dlatego nie zostaną zapisane.";
+inline constexpr T kReceiptCounterNotZero = "  Licznik paragonów jest różny od 0  \rCzy wykonać raport dobowy?";
+inline constexpr T kRatesDailyReport = "Raport dobowy...";
+inline constexpr T kRateLabel = "Stawka PTU ";
+inline constexpr T kRateLabelSeparator = " : ";
+inline constexpr T kRateReserve = "REZERWA";
+inline constexpr T kRateExempt = "ZWOLNIONA";
+inline constexpr T kRatePercent = " %";
+
+// ---- User data (Serwis › Użytkownik).
+inline constexpr T kCaptionAttention = "UWAGA";
+inline constexpr T kUserDataWriting = "Zapis danych użytkownika...";
+inline constexpr T kHeaderWriteUnsupported =
+    "Zapis nagłówka do tego urządzenia nie jest obsługiwany.\rNależy użyć programu QZSerwis.Exe\r"
+    "lub zaktualizować oprogramowanie drukarki do wersji 7-stawkowej.";
+inline constexpr T kNipChecksum =
+    "NUMER NIP ZOSTAŁ WPROWADZONY NIEPRAWIDŁOWO\r   Program wykrył błędną sumę kontrolną.  \r"
+    "Aby ponownie wprowadzić NIP naciśnij NIE. \r      Aby kontynuować naciśnij TAK.       ";
+inline constexpr T kNipNoDigits =
+    "NUMER NIP ZOSTAŁ WPROWADZONY NIEPRAWIDŁOWO\r                      Brak cyfr w ciągu znaków.         ";
+inline constexpr T kNipNoWord =
+    "NUMER NIP ZOSTAŁ WPROWADZONY NIEPRAWIDŁOWO\r     Brak słowa 'NIP' w ciągu znaków     ";
+inline constexpr T kUserLinesWritten6 = "Do drukarki zostało zapisanych 6 linii danych użytkownika.";
+inline constexpr T kUserLinesWritten4 = "Do drukarki zostały zapisane 4 linie danych użytkownika.";
+inline constexpr T kUserLinesWrittenFirstAddress =
+    "Do drukarki zostały zapisane 4 linie danych użytkownika\r(zapisano i uaktywniono pierwszy adres "
+    "użytkownika)";
+inline constexpr T kUserLinesWrittenFiscal =
+    "       Drukarka pracuje w trybie fiskalnym.     \r    Do drukarki zostały zapisane linie danych   "
+    "\rużytkownika oprócz linii zawierającej numer NIP.";
+inline constexpr T kUserLinesWrittenFiscalSecondAddress =
+    "       Drukarka pracuje w trybie fiskalnym.     \r    Do drukarki zostały zapisane linie danych   "
+    "\rużytkownika oprócz linii zawierającej numer NIP\r(zapisano i uaktywniono drugi adres "
+    "użytkownika)";
+inline constexpr T kCmosErasedEnterClock = "Skasowana pamięć CMOS. Wejdź do inicjowania zegara.";
+inline constexpr T kUserDataNoRead = "Podłączone urządzenie nie umożliwia odczytu danych użytkownika.";
+inline constexpr T kNotSecondGenerationPrinter = "Podłączone urządzenie nie jest drukarką drugiej generacji";
+inline constexpr T kControlPrintoutFiscal =
+    "    Drukarka pracuje w trybie fiskalnym.   \rKontrolny wydruk nagłówka nie jest możliwy.";
+inline constexpr T kControlPrintoutCheck =
+    "Należy sprawdzić nagłówek wydrukowany PO raporcie nazw towarów zablokowanych.";
+inline constexpr T kNotQz300SevenRate =
+    "Podłączone urządzenie nie jest drukarką QZ300 7-stawkową ani Orvik I generacji";
+inline constexpr T kTrainingModeUnavailable = "Funkcja niedostępna w trybie szkoleniowym";
+inline constexpr T kAddressNotSwitched =
+    "Nie przełaczono adresu. Należy wprowadzić najpierw drugi adres użytkownika";
+inline constexpr T kAddressFirst = "Przełączono na pierwszy adres użytkownika";
+inline constexpr T kAddressSecond = "Przełączono na drugi adres użytkownika";
+inline constexpr T kUserDataFilter = "Pliki tekstowe z danymi użytkownika (*.txt)";
+inline constexpr T kAllFilesFilter = "Wszystkie pliki (*)";
+inline constexpr T kSaveAs = "Zapisz jako";
+inline constexpr T kOpen = "Otwórz";
+inline constexpr T kBadFileFormat = "Błędny format pliku ";
+inline constexpr T kCannotSaveFile = "Nie można zapisać pliku ";
+inline constexpr T kNoLinkEditUserData =
+    "Brak komunikacji z drukarką fiskalną (niewłaściwie ustawione parametry komunikacji).\r"
+    "                  Czy przejść do edycji danych użytkownika?";
+inline constexpr T kDeviceNotSupported = "Podłączone urządzenie nie jest obsługiwane.";
+inline constexpr T kNipLabel = "NIP";
+inline constexpr T kLine4Label = "  4";
+inline constexpr T kLine5Label = "5  ";
+inline constexpr T kLine6Label = "  6";
+
 } // namespace kolta::shell::texts
